@@ -1,0 +1,374 @@
+#include "avltree.h"
+
+#include <charconv>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "check.h"
+#include "errors.h"
+#include "util.h"
+
+namespace {
+
+constexpr char check_module[] = "avltree";
+
+// Tabs written with a line in one piece; deeper lines, which only a broken
+// tree has, get their tabs in pieces of this size first.
+constexpr int inline_tabs = 64;
+constexpr char tabs[inline_tabs + 1] =
+    "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
+    "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+
+// Writes depth tabs, then text, which holds its own newline.
+void write_listing_line(int depth, const char* text, size_t length)
+{
+    for (; depth > inline_tabs; depth -= inline_tabs)
+        fwrite(tabs, 1, inline_tabs, stdout);
+    char line[inline_tabs + 16];
+    memcpy(line, tabs, static_cast<size_t>(depth));
+    memcpy(line + depth, text, length);
+    fwrite(line, 1, static_cast<size_t>(depth) + length, stdout);
+}
+
+}  // namespace
+
+void init_tnode(TreeNode* node)
+{
+    node->parent = nullptr;
+    node->lchild = nullptr;
+    node->rchild = nullptr;
+    node->value = 0;
+    node->height = 0;
+}
+
+int auto_get_tnheight(const TreeNode* node)
+{
+    return node != nullptr ? node->height : 0;
+}
+
+int calc_chlnbased_tnheight(const TreeNode* node)
+{
+    return max_int(auto_get_tnheight(node->lchild) + 1, auto_get_tnheight(node->rchild) + 1);
+}
+
+TreeNode* find_value_intree(TreeNode* root, int value)
+{
+    TreeNode* node = root;
+    while (node != nullptr && node->value != value)
+        node = value < node->value ? node->lchild : node->rchild;
+    return node;
+}
+
+void swap_tnode_values(TreeNode* a, TreeNode* b)
+{
+    int32_t value = a->value;
+    a->value = b->value;
+    b->value = value;
+}
+
+void destroy_avltree(TreeNode* header)
+{
+    if (header != nullptr)
+        free_subtree(header->lchild);
+}
+
+void free_subtree(TreeNode* node)
+{
+    if (node == nullptr)
+        return;
+    free_subtree(node->lchild);
+    free_subtree(node->rchild);
+    free(node);
+}
+
+void print_avltree(TreeNode* header)
+{
+    print_tnode(header->lchild, 0);
+}
+
+void print_tnode(TreeNode* node, int depth)
+{
+    if (node == nullptr) {
+        write_listing_line(depth, "$\n", 2);
+        return;
+    }
+    print_tnode(node->lchild, depth + 1);
+    char text[16];
+    char* end = std::to_chars(text, text + sizeof text - 1, node->value).ptr;
+    *end++ = '\n';
+    write_listing_line(depth, text, static_cast<size_t>(end - text));
+    // A node is checked after its own line is out and before its right
+    // subtree is printed.
+    if (node->lchild != NULL)
+        CHECK(node->lchild->parent == node);
+    if (node->rchild != NULL)
+        CHECK(node->rchild->parent == node);
+    CHECK(node->height == calc_chlnbased_tnheight(node));
+    // clang-format off
+    CHECK(abs(auto_get_tnheight(node->lchild) - auto_get_tnheight( node->rchild)) <= 1);
+    // clang-format on
+    print_tnode(node->rchild, depth + 1);
+}
+
+/*
+ *        node            child         side 0 shown; side 1 is the mirror
+ *        /  \            /  \
+ *     child  C   -->    A   node
+ *     /  \                  /  \
+ *    A    B                B    C
+ *
+ * Heights are recomputed node first, then child, which now stands above it.
+ */
+void rotate_single(TreeNode* node, TreeNode* child, int side)
+{
+    TreeNode* parent = node->parent;
+    if (side == 0) {
+        if (parent->lchild == node)
+            parent->lchild = child;
+        else
+            parent->rchild = child;
+        node->lchild = child->rchild;
+        child->rchild = node;
+        child->parent = node->parent;
+        node->parent = child;
+        if (node->lchild != nullptr)
+            node->lchild->parent = node;
+    } else {
+        if (parent->rchild == node)
+            parent->rchild = child;
+        else
+            parent->lchild = child;
+        node->rchild = child->lchild;
+        child->lchild = node;
+        child->parent = node->parent;
+        node->parent = child;
+        if (node->rchild != nullptr)
+            node->rchild->parent = node;
+    }
+    node->height = calc_chlnbased_tnheight(node);
+    child->height = calc_chlnbased_tnheight(child);
+    // clang-format off
+    CHECK(abs(auto_get_tnheight(child->lchild) - auto_get_tnheight( child->rchild)) <= 1);
+    // clang-format on
+}
+
+/*
+ *      node               gchild          side 0 shown; side 1 is the mirror
+ *      /  \               /    \
+ *   child  D    -->   child    node
+ *   /  \              /  \     /  \
+ *  A  gchild         A    B   C    D
+ *      /  \
+ *     B    C
+ *
+ * Heights are recomputed child, node, gchild: each reads only its children's
+ * stored heights.
+ */
+void rotate_double(TreeNode* node, TreeNode* child, TreeNode* gchild, int side)
+{
+    TreeNode* parent = node->parent;
+    if (side == 0) {
+        if (parent->lchild == node)
+            parent->lchild = gchild;
+        else
+            parent->rchild = gchild;
+        gchild->parent = node->parent;
+        node->parent = gchild;
+        node->lchild = gchild->rchild;
+        child->parent = gchild;
+        child->rchild = gchild->lchild;
+        gchild->lchild = child;
+        gchild->rchild = node;
+        if (node->lchild != nullptr)
+            node->lchild->parent = node;
+        if (child->rchild != nullptr)
+            child->rchild->parent = child;
+    } else {
+        if (parent->rchild == node)
+            parent->rchild = gchild;
+        else
+            parent->lchild = gchild;
+        gchild->parent = node->parent;
+        node->parent = gchild;
+        node->rchild = gchild->lchild;
+        child->parent = gchild;
+        child->lchild = gchild->rchild;
+        gchild->rchild = child;
+        gchild->lchild = node;
+        if (node->rchild != nullptr)
+            node->rchild->parent = node;
+        if (child->lchild != nullptr)
+            child->lchild->parent = child;
+    }
+    child->height = calc_chlnbased_tnheight(child);
+    node->height = calc_chlnbased_tnheight(node);
+    gchild->height = calc_chlnbased_tnheight(gchild);
+    // clang-format off
+    CHECK(abs(auto_get_tnheight(child->lchild) - auto_get_tnheight( child->rchild)) <= 1);
+    CHECK(abs(auto_get_tnheight(node->lchild) - auto_get_tnheight( node->rchild)) <= 1);
+    CHECK(abs(auto_get_tnheight(gchild->lchild) - auto_get_tnheight( gchild->rchild)) <= 1);
+    // clang-format on
+}
+
+bool insert_value_totree(TreeNode* header, int value)
+{
+    TreeNode* leaf;
+    if (!insert_value_totree_1(header, value, &leaf))
+        return false;
+    rebalance_after_insert(header, leaf);
+    return true;
+}
+
+bool insert_value_totree_1(TreeNode* header, int value, TreeNode** new_node)
+{
+    *new_node = nullptr;
+    // Equal values go left. The header has only a left link.
+    TreeNode* parent = header;
+    bool go_right = false;
+    for (TreeNode* next = header->lchild; next != nullptr; next = go_right ? next->rchild : next->lchild) {
+        parent = next;
+        go_right = value > next->value;
+    }
+    auto* leaf = static_cast<TreeNode*>(malloc(sizeof(TreeNode)));
+    if (leaf == nullptr) {
+        add_error_message("insert_value_totree_1: malloc failed.\n");
+        return false;
+    }
+    init_tnode(leaf);
+    if (go_right)
+        parent->rchild = leaf;
+    else
+        parent->lchild = leaf;
+    leaf->parent = parent;
+    leaf->value = value;
+    *new_node = leaf;
+    return true;
+}
+
+void rebalance_after_insert(TreeNode* header, TreeNode* new_node)
+{
+    // The last three nodes visited below p, nearest first.
+    TreeNode* child = nullptr;
+    TreeNode* gchild = nullptr;
+    TreeNode* ggchild = nullptr;
+    for (TreeNode* p = new_node; p != header; p = p->parent) {
+        p->height = calc_chlnbased_tnheight(p);
+        int ahdiff = abs(auto_get_tnheight(p->lchild) - auto_get_tnheight(p->rchild));
+        if (ahdiff == 2) {
+            // One rotation restores p's old height, so nothing above changes.
+            rotate_after_insert(p, child, gchild, ggchild);
+            return;
+        }
+        CHECK(ahdiff <= 1);
+        ggchild = gchild;
+        gchild = child;
+        child = p;
+    }
+}
+
+// The path the new value took below node picks the rotation, not the heights.
+void rotate_after_insert(TreeNode* node, TreeNode* child, TreeNode* gchild, TreeNode* ggchild)
+{
+    CHECK(child != NULL && gchild != NULL);
+    if (child == node->lchild) {
+        if (gchild == child->lchild) {
+            rotate_single(node, child, 0);
+        } else {
+            if (ggchild != nullptr && ggchild != gchild->lchild && ggchild != gchild->rchild)
+                CHECK(false);
+            rotate_double(node, child, gchild, 0);
+        }
+    } else {
+        CHECK(child == node->rchild);
+        if (gchild == child->rchild) {
+            rotate_single(node, child, 1);
+        } else {
+            if (ggchild != nullptr && ggchild != gchild->lchild && ggchild != gchild->rchild)
+                CHECK(false);
+            rotate_double(node, child, gchild, 1);
+        }
+    }
+}
+
+void delete_value_fromtree(TreeNode* header, int value)
+{
+    TreeNode* node = find_value_intree(header->lchild, value);
+    if (node == nullptr)
+        return;
+    node = swap_with_predecessor(node);
+    TreeNode* parent = node->parent;
+    unlink_tnode(node);
+    rebalance_after_delete(header, parent);
+}
+
+TreeNode* swap_with_predecessor(TreeNode* node)
+{
+    if (node->lchild == nullptr || node->rchild == nullptr)
+        return node;
+    TreeNode* pred = node->lchild;
+    while (pred->rchild != nullptr)
+        pred = pred->rchild;
+    swap_tnode_values(node, pred);
+    return pred;
+}
+
+void unlink_tnode(TreeNode* node)
+{
+    CHECK(node->lchild == NULL || node->rchild == NULL);
+    TreeNode* child = node->lchild != nullptr ? node->lchild : node->rchild;
+    TreeNode* parent = node->parent;
+    if (parent->lchild == node)
+        parent->lchild = child;
+    else
+        parent->rchild = child;
+    if (child != nullptr)
+        child->parent = parent;
+    free(node);
+}
+
+void rebalance_after_delete(TreeNode* header, TreeNode* start)
+{
+    // Unlike insertion, a rotation here may leave its subtree a level lower,
+    // so the walk always goes on to the header.
+    for (TreeNode* n = start; n != header;) {
+        n->height = calc_chlnbased_tnheight(n);
+        TreeNode* up = n->parent;
+        int ahdiff = abs(auto_get_tnheight(n->lchild) - auto_get_tnheight(n->rchild));
+        if (ahdiff == 2)
+            rotate_after_delete(n);
+        else
+            CHECK(ahdiff <= 1);
+        n = up;
+    }
+}
+
+// l1diff is the inner grandchild subtree's height minus the outer one's. A
+// child whose subtrees are equally high gets a single rotation.
+void rotate_after_delete(TreeNode* node)
+{
+    int lh = auto_get_tnheight(node->lchild);
+    int rh = auto_get_tnheight(node->rchild);
+    if (rh == lh + 2) {
+        TreeNode* child = node->rchild;
+        int l1diff = auto_get_tnheight(child->lchild) - auto_get_tnheight(child->rchild);
+        if (l1diff == 0 || l1diff == -1) {
+            rotate_single(node, child, 1);
+        } else {
+            CHECK(l1diff == 1);
+            rotate_double(node, child, child->lchild, 1);
+        }
+    } else {
+        int l0diff = lh - rh;
+        CHECK(l0diff == 2);
+        TreeNode* child = node->lchild;
+        int l1diff = auto_get_tnheight(child->rchild) - auto_get_tnheight(child->lchild);
+        if (l1diff == 0 || l1diff == -1) {
+            rotate_single(node, child, 0);
+        } else {
+            CHECK(l1diff == 1);
+            rotate_double(node, child, child->rchild, 0);
+        }
+    }
+}

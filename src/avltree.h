@@ -1,0 +1,80 @@
+// avltree: an AVL tree of int values below a header node whose lchild is the
+// root.
+//
+// Well-formed: each child's parent is its node; height is 1 + the taller
+// child's height (an absent child counts 0), so a leaf has height 1; sibling
+// heights differ by at most 1; in-order values never decrease. The header is
+// the root's parent and its other fields stay zero, so relinking never
+// special-cases the root and every upward walk ends at the header. Equal
+// values go left on insertion but may sit on either side after a rotation.
+//
+// The consistency checks (see check.h) report the module "avltree".
+#pragma once
+
+#include <cstdint>
+
+struct TreeNode {
+    TreeNode* parent;
+    TreeNode* lchild;
+    TreeNode* rchild;
+    int32_t value;
+    int32_t height;
+};
+
+// The operations the shell calls.
+
+/// Zeroes all five fields; used for the header and for every new node.
+void init_tnode(TreeNode* node);
+
+/// Adds value. False, with a message recorded, only when the node can't be
+/// allocated; the tree is then unchanged.
+bool insert_value_totree(TreeNode* header, int value);
+
+/// Removes one occurrence of value; an absent value changes nothing.
+void delete_value_fromtree(TreeNode* header, int value);
+
+/// Writes the tree sideways to standard output, smallest value first: one line
+/// per node, indented by a tab per level of depth, and a "$" line one level
+/// deeper for every empty subtree. Checks every node's links, stored height
+/// and balance as it goes.
+void print_avltree(TreeNode* header);
+
+/// Frees every node below header; the header itself and its lchild are left.
+void destroy_avltree(TreeNode* header);
+
+// The stages of those operations, declared for their tests.
+
+/// node->height, or 0 for null.
+int auto_get_tnheight(const TreeNode* node);
+/// The height that node's children's stored heights imply.
+int calc_chlnbased_tnheight(const TreeNode* node);
+
+/// The first node on the search path from root whose value equals value, or
+/// null.
+TreeNode* find_value_intree(TreeNode* root, int value);
+void swap_tnode_values(TreeNode* a, TreeNode* b);
+void free_subtree(TreeNode* node);
+void print_tnode(TreeNode* node, int depth);
+
+/// side 0: child is node->lchild; any other side: child is node->rchild.
+/// child takes node's place and node becomes child's child on the other side.
+void rotate_single(TreeNode* node, TreeNode* child, int side);
+/// gchild is child's inner child; it takes node's place with child and node as
+/// its children.
+void rotate_double(TreeNode* node, TreeNode* child, TreeNode* gchild, int side);
+
+/// Links a new leaf (height 0 until rebalancing) and stores it in *new_node.
+/// False, with a message recorded and *new_node null, when allocation fails.
+bool insert_value_totree_1(TreeNode* header, int value, TreeNode** new_node);
+void rebalance_after_insert(TreeNode* header, TreeNode* new_node);
+/// node is unbalanced; child, gchild and ggchild are the last three nodes of
+/// the upward walk that reached it.
+void rotate_after_insert(TreeNode* node, TreeNode* child, TreeNode* gchild, TreeNode* ggchild);
+
+/// The node to unlink: node itself, or, when node has two children, its
+/// in-order predecessor after the two have exchanged values.
+TreeNode* swap_with_predecessor(TreeNode* node);
+/// Unlinks and frees a node with at most one child.
+void unlink_tnode(TreeNode* node);
+void rebalance_after_delete(TreeNode* header, TreeNode* start);
+void rotate_after_delete(TreeNode* node);

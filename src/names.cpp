@@ -1,0 +1,103 @@
+#include "names.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "check.h"
+#include "errors.h"
+#include "util.h"
+
+namespace {
+constexpr char check_module[] = "names";
+}
+
+void init_name(Name* name)
+{
+    name->released = 0;
+    name->fixed_buffer[0] = '\0';
+    name->dyn_buffer = nullptr;
+    name->length = 0;
+    name->capacity = sizeof name->fixed_buffer;
+}
+
+void release_name(Name* name)
+{
+    if (name == nullptr || name->released)
+        return;
+    free(name->dyn_buffer);
+    name->released = 1;
+}
+
+void reset_name(Name* name)
+{
+    release_name(name);
+    init_name(name);
+}
+
+char* get_buffer_of_name(Name* name)
+{
+    return name->dyn_buffer != nullptr ? name->dyn_buffer : name->fixed_buffer;
+}
+
+bool expand_name(Name* name, int new_length)
+{
+    if (new_length + 1 <= name->capacity)
+        return true;
+    // Room for the text, its terminator and 40 bytes to spare.
+    int new_capacity = ceil_pow2(new_length + 41);
+    auto* storage = static_cast<char*>(realloc(name->dyn_buffer, static_cast<size_t>(new_capacity)));
+    if (storage == nullptr) {
+        add_error_message("Failed to malloc in expand_name.\n");
+        return false;
+    }
+    if (name->dyn_buffer == nullptr)
+        memcpy(storage, name->fixed_buffer, static_cast<size_t>(name->length) + 1);
+    name->dyn_buffer = storage;
+    name->capacity = new_capacity;
+    return true;
+}
+
+bool append_range_to_name(Name* name, const char* begin, const char* end)
+{
+    CHECK(begin <= end);
+    int new_length = name->length + static_cast<int>(end - begin);
+    if (!expand_name(name, new_length))
+        return false;
+    char* buffer = get_buffer_of_name(name);
+    strncpy(buffer + name->length, begin, static_cast<size_t>(end - begin));
+    buffer[new_length] = '\0';
+    name->length = new_length;
+    return true;
+}
+
+bool append_string_to_name(Name* name, const char* content)
+{
+    // clang-format off
+    CHECK(!(get_buffer_of_name(name) <= content && content < get_buffer_of_name(name) + name->length));
+    // clang-format on
+    return append_range_to_name(name, content, content + strlen(content));
+}
+
+bool append_name_to_name(Name* dest, Name* src)
+{
+    CHECK(dest != src);
+    if (dest == src)  // reached only with checks compiled out
+        return false;
+    return append_range_to_name(dest, get_buffer_of_name(src), get_buffer_of_name(src) + src->length);
+}
+
+bool append_subname_to_name(Name* dest, Name* src, int begin, int end)
+{
+    CHECK(dest != src);
+    CHECK(begin <= end && begin >= 0 && end <= src->length);
+    if (dest == src)  // reached only with checks compiled out
+        return false;
+    return append_range_to_name(dest, get_buffer_of_name(src) + begin, get_buffer_of_name(src) + end);
+}
+
+void truncate_name(Name* dest, int new_len)
+{
+    CHECK(0 <= new_len && new_len <= dest->length);
+    get_buffer_of_name(dest)[new_len] = '\0';
+    dest->length = new_len;
+}

@@ -1,0 +1,153 @@
+#include "shell.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "errors.h"
+#include "mbchar.h"
+#include "util.h"
+
+namespace {
+
+constexpr int line_buffer_size = 1024;
+
+bool is_space(const char* c)
+{
+    return isspace(static_cast<unsigned char>(*c)) != 0;
+}
+
+char* skip_spaces(char* p)
+{
+    while (*p != '\0' && is_space(p))
+        p += char_length_at(p);
+    return p;
+}
+
+char* skip_word(char* p)
+{
+    while (*p != '\0' && !is_space(p))
+        p += char_length_at(p);
+    return p;
+}
+
+}  // namespace
+
+bool do_things()
+{
+    Name line;
+    init_name(&line);
+    bool ok = true;
+    auto* header = static_cast<TreeNode*>(malloc(sizeof(TreeNode)));
+    if (header == nullptr) {
+        add_error_message("do_things: malloc failed.\n");
+        ok = false;
+    } else {
+        init_tnode(header);
+        bool at_end = false;
+        while (ok) {
+            ok = accept_command(&line, &at_end);
+            if (!ok || at_end)
+                break;
+            ok = execute_command(header, get_buffer_of_name(&line));
+        }
+    }
+    release_name(&line);
+    if (header != nullptr) {
+        destroy_avltree(header);
+        free(header);
+    }
+    return ok;
+}
+
+bool accept_command(Name* name, bool* at_end)
+{
+    *at_end = false;
+    reset_name(name);
+    auto* buffer = static_cast<char*>(malloc(line_buffer_size));
+    if (buffer == nullptr) {
+        add_error_message("accept_command: malloc failed.\n");
+        return false;
+    }
+    bool ok = true;
+    if (fgets(buffer, line_buffer_size, stdin) == nullptr) {
+        *at_end = true;  // a read error counts as the end of input
+    } else {
+        strip_newline(buffer);
+        ok = append_string_to_name(name, buffer);
+    }
+    free(buffer);
+    return ok;
+}
+
+bool execute_command(TreeNode* tree, const char* text)
+{
+    size_t length = strlen(text);
+    auto* copy = static_cast<char*>(malloc(static_cast<size_t>(ceil_pow2(static_cast<int>(length) + 1))));
+    if (copy == nullptr) {
+        add_error_message("execute_command: malloc failed.\n");
+        return false;
+    }
+    memcpy(copy, text, length + 1);
+    CommandWords words;
+    split_command_line(&words, copy);
+    bool ok = true;
+    if (strcmp(words.command, "list") == 0)
+        print_avltree(tree);
+    else if (strcmp(words.command, "insert") == 0)
+        ok = insert_value_totree(tree, parse_argument(words.argument));
+    else if (strcmp(words.command, "delete") == 0)
+        delete_value_fromtree(tree, parse_argument(words.argument));
+    else if (words.command[0] != '\0')
+        printf("%s: not a command.\n", words.command);
+    free(copy);
+    return ok;
+}
+
+void split_command_line(CommandWords* words, char* line)
+{
+    char* p = skip_spaces(line);
+    words->command = p;
+    p = skip_word(p);
+    if (*p != '\0') {
+        int space_length = char_length_at(p);
+        *p = '\0';
+        p += space_length;
+    }
+    p = skip_spaces(p);
+    words->argument = p;
+    *skip_word(p) = '\0';
+}
+
+void strip_newline(char* line)
+{
+    for (char* p = line; *p != '\0'; p += char_length_at(p)) {
+        if (*p == '\n') {
+            *p = '\0';
+            return;
+        }
+    }
+}
+
+int32_t parse_argument(const char* text)
+{
+    while (is_space(text))
+        ++text;
+    bool negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        ++text;
+    // The magnitude saturates one past INT32_MAX, which is still in range
+    // once negated.
+    constexpr int64_t limit = int64_t{INT32_MAX} + 1;
+    int64_t magnitude = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        magnitude = magnitude * 10 + (*text - '0');
+        if (magnitude > limit)
+            magnitude = limit;
+    }
+    if (negative)
+        return static_cast<int32_t>(-magnitude);
+    return static_cast<int32_t>(magnitude < limit ? magnitude : INT32_MAX);
+}

@@ -1,0 +1,94 @@
+// Running out of memory at every allocation the program makes, end to end.
+//
+// The program is linked with the failing allocator (support/failing_alloc.h)
+// and run once for every allocation of a script, failing that one (and, in a
+// second sweep, every later one too). Each run must print exactly the output
+// of the commands before the failing one, then the failure report naming the
+// function that failed, exit 1, and leave no block allocated.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+struct Allocation {
+    std::string message;  // what the failure records
+    size_t input_done;    // bytes of input whose commands ran before it
+};
+
+// The allocations the program makes on input, in order: the header, then for
+// each line piece the line buffer, the growth of the line string past 39
+// characters, the private copy and, for insert, the node; and the line buffer
+// of the read that meets the end of input.
+std::vector<Allocation> allocations_of(const std::string& input)
+{
+    std::vector<Allocation> allocations = {{"do_things: malloc failed.\n", 0}};
+    size_t begin = 0;
+    while (begin < input.size()) {
+        // A read takes at most 1023 bytes and stops after a newline.
+        size_t newline = input.find('\n', begin);
+        size_t end = std::min(newline == std::string::npos ? input.size() : newline + 1, begin + 1023);
+        std::string text = input.substr(begin, end - begin);
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        allocations.push_back({"accept_command: malloc failed.\n", begin});
+        if (text.size() >= 40)
+            allocations.push_back({"Failed to malloc in expand_name.\n", begin});
+        allocations.push_back({"execute_command: malloc failed.\n", begin});
+        std::string command;
+        std::istringstream(text) >> command;
+        if (command == "insert")
+            allocations.push_back({"insert_value_totree_1: malloc failed.\n", begin});
+        begin = end;
+    }
+    allocations.push_back({"accept_command: malloc failed.\n", input.size()});
+    return allocations;
+}
+
+void sweep_allocations(const std::string& input)
+{
+    std::vector<Allocation> allocations = allocations_of(input);
+    for (bool from_on : {false, true}) {
+        for (size_t k = 1; k <= allocations.size() + 1; ++k) {
+            SCOPED_TRACE("allocation " + std::to_string(k) + (from_on ? " and after" : " alone"));
+            std::vector<std::pair<std::string, std::string>> env = {{"AVLTREE_FAIL_AT", std::to_string(k)}};
+            if (from_on)
+                env.emplace_back("AVLTREE_FAIL_FROM_ON", "1");
+            ProgramResult result = run_program(AVLTREE_FAILING_PROGRAM, input, env);
+            if (k > allocations.size()) {
+                // Past the last allocation: a normal run.
+                EXPECT_EQ(result.exit_status, 0);
+                EXPECT_EQ(result.out, run_avltree(input).out);
+                EXPECT_EQ(result.err, "allocations " + std::to_string(allocations.size()) + " outstanding 0\n");
+                continue;
+            }
+            const Allocation& failing = allocations[k - 1];
+            std::string before = run_avltree(input.substr(0, failing.input_done)).out;
+            EXPECT_EQ(result.out, before + "Error!\n" + failing.message + "\n");
+            EXPECT_EQ(result.exit_status, 1);
+            EXPECT_EQ(result.err, "allocations " + std::to_string(k) + " outstanding 0\n");
+        }
+    }
+}
+
+TEST(AllocationFailureTest, EmptyInput)
+{
+    sweep_allocations("");
+}
+
+TEST(AllocationFailureTest, EveryCommandKind)
+{
+    sweep_allocations("insert 5\nlist\ninsert 3\ninsert 8   " + std::string(40, ' ') +
+                      "\nbogus\n\ndelete 5\nlist\ninsert 1");
+}
+
+TEST(AllocationFailureTest, LongLineInPieces)
+{
+    sweep_allocations("insert 2\n" + std::string(1500, 'x') + "\nlist\n");
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Insertion: the rotation cases, exhaustive small trees, and a random run
+// against std::multiset.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "errors.h"
+#include "failing_alloc.h"
+#include "tree_check.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+struct ListingCase {
+    const char* name;
+    std::vector<int> inserts;
+    const char* listing;
+};
+
+const char balanced_213[] = "\t\t$\n\t1\n\t\t$\n2\n\t\t$\n\t3\n\t\t$\n";
+
+TEST(InsertTest, RotatesIntoBalance)
+{
+    const ListingCase cases[] = {
+        {"into the empty tree", {7}, "\t$\n7\n\t$\n"},
+        {"right-right at the root", {1, 2, 3}, balanced_213},
+        {"left-left at the root", {3, 2, 1}, balanced_213},
+        {"left-right at the root", {3, 1, 2}, balanced_213},
+        {"right-left at the root", {1, 3, 2}, balanced_213},
+        {"left-left below the root", {5, 3, 6, 2, 1},
+         "\t\t\t$\n\t\t1\n\t\t\t$\n\t2\n\t\t\t$\n\t\t3\n\t\t\t$\n5\n\t\t$\n\t6\n\t\t$\n"},
+        {"right-right below the root", {2, 1, 3, 4, 5},
+         "\t\t$\n\t1\n\t\t$\n2\n\t\t\t$\n\t\t3\n\t\t\t$\n\t4\n\t\t\t$\n\t\t5\n\t\t\t$\n"},
+        {"left-right below the root", {5, 3, 6, 1, 2},
+         "\t\t\t$\n\t\t1\n\t\t\t$\n\t2\n\t\t\t$\n\t\t3\n\t\t\t$\n5\n\t\t$\n\t6\n\t\t$\n"},
+        {"right-left below the root", {2, 1, 3, 5, 4},
+         "\t\t$\n\t1\n\t\t$\n2\n\t\t\t$\n\t\t3\n\t\t\t$\n\t4\n\t\t\t$\n\t\t5\n\t\t\t$\n"},
+        {"ascending 1 to 7 gives the perfect tree",
+         {1, 2, 3, 4, 5, 6, 7},
+         "\t\t\t$\n\t\t1\n\t\t\t$\n\t2\n\t\t\t$\n\t\t3\n\t\t\t$\n4\n"
+         "\t\t\t$\n\t\t5\n\t\t\t$\n\t6\n\t\t\t$\n\t\t7\n\t\t\t$\n"},
+        {"an equal value goes left", {5, 5}, "\t\t$\n\t5\n\t\t$\n5\n\t$\n"},
+        {"three 5s rotate to a 5 on each side", {5, 5, 5}, "\t\t$\n\t5\n\t\t$\n5\n\t\t$\n\t5\n\t\t$\n"},
+        {"the ends of the int range", {INT_MAX, 0, INT_MIN},
+         "\t\t$\n\t-2147483648\n\t\t$\n0\n\t\t$\n\t2147483647\n\t\t$\n"},
+    };
+    for (const ListingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TreePtr tree = make_tree();
+        for (int value : c.inserts)
+            ASSERT_TRUE(insert_value_totree(tree.get(), value));
+        EXPECT_EQ(list_tree(tree.get()), c.listing);
+    }
+}
+
+TEST(InsertTest, PerfectTreeHasHeightThree)
+{
+    TreePtr tree = build_tree({1, 2, 3, 4, 5, 6, 7});
+    EXPECT_EQ(tree->lchild->value, 4);
+    EXPECT_EQ(tree->lchild->height, 3);
+    EXPECT_EQ(verify_tree(tree.get()), "");
+}
+
+// Inserts values in order, verifying the tree and its contents after each one.
+void insert_and_verify(const std::vector<int>& values)
+{
+    TreePtr tree = make_tree();
+    std::vector<int> model;
+    for (int value : values) {
+        ASSERT_TRUE(insert_value_totree(tree.get(), value));
+        model.insert(std::upper_bound(model.begin(), model.end(), value), value);
+        ASSERT_EQ(verify_tree(tree.get()), "") << testing::PrintToString(values);
+        ASSERT_EQ(inorder_values(tree.get()), model) << testing::PrintToString(values);
+    }
+}
+
+TEST(InsertTest, EveryOrderOfOneToEight)
+{
+    std::vector<int> values = {1, 2, 3, 4, 5, 6, 7, 8};
+    do
+        insert_and_verify(values);
+    while (std::next_permutation(values.begin(), values.end()) && !HasFatalFailure());
+}
+
+TEST(InsertTest, EverySequenceOverThreeValues)
+{
+    std::vector<int> values;
+    std::function<void()> extend = [&] {
+        insert_and_verify(values);
+        if (values.size() == 8 || HasFatalFailure())
+            return;
+        for (int value : {1, 2, 3}) {
+            values.push_back(value);
+            extend();
+            values.pop_back();
+        }
+    };
+    extend();
+}
+
+TEST(InsertTest, ListingOfEveryOrderOfOneToSix)
+{
+    // The shipped checks run on every listing; the value lines come out sorted.
+    std::vector<int> values = {1, 2, 3, 4, 5, 6};
+    do {
+        TreePtr tree = make_tree();
+        for (int value : values)
+            ASSERT_TRUE(insert_value_totree(tree.get(), value));
+        std::string listing = list_tree(tree.get());
+        ASSERT_EQ(values_in_listing(listing), std::vector<int>({1, 2, 3, 4, 5, 6}));
+        ASSERT_EQ(std::count(listing.begin(), listing.end(), '$'), 7);
+    } while (std::next_permutation(values.begin(), values.end()));
+}
+
+TEST(InsertTest, RandomAgainstMultiset)
+{
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        // Wide values, and a narrow range that makes duplicates common.
+        std::uniform_int_distribution<int> wide(INT_MIN, INT_MAX);
+        std::uniform_int_distribution<int> narrow(-20, 20);
+        TreePtr tree = make_tree();
+        std::multiset<int> model;
+        for (int i = 1; i <= 100000; ++i) {
+            int value = i % 2 == 0 ? wide(random) : narrow(random);
+            ASSERT_TRUE(insert_value_totree(tree.get(), value));
+            model.insert(value);
+            if (i % 5000 == 0) {
+                ASSERT_EQ(verify_tree(tree.get()), "");
+                ASSERT_EQ(inorder_values(tree.get()), std::vector<int>(model.begin(), model.end()));
+            }
+        }
+        EXPECT_LE(tree->lchild->height, 25);  // 1.44 log2(100001)
+    }
+}
+
+TEST(InsertTest, FailedAllocationLeavesTreeUnchanged)
+{
+    TreePtr tree = build_tree({2, 1, 3});
+    std::string before = list_tree(tree.get());
+    long blocks = blocks_outstanding();
+    clear_error_messages();
+    fail_allocation_at(1);
+    EXPECT_FALSE(insert_value_totree(tree.get(), 4));
+    fail_allocation_at(0);
+    EXPECT_STREQ(get_error_messages(), "insert_value_totree_1: malloc failed.\n");
+    EXPECT_EQ(list_tree(tree.get()), before);
+    EXPECT_EQ(blocks_outstanding(), blocks);
+    clear_error_messages();
+
+    TreeNode* leaf = tree.get();
+    fail_allocation_at(1);
+    EXPECT_FALSE(insert_value_totree_1(tree.get(), 4, &leaf));
+    fail_allocation_at(0);
+    EXPECT_EQ(leaf, nullptr);
+    clear_error_messages();
+}
+
+TEST(InsertDeathTest, RotationNeedsTheWalkBelowIt)
+{
+    TreePtr tree = build_tree({2, 1, 3});
+    TreeNode* root = tree->lchild;
+    EXPECT_DEATH(rotate_after_insert(root, root->lchild, nullptr, nullptr),
+                 HasSubstr("Assertion failed: child != NULL && gchild != NULL, file avltree, line "));
+    // 3 <- 2 <- 1 as a left chain; ggchild (the root's other child) is not below gchild.
+    TreePtr chain = adopt_tree(make_tnode(3, make_tnode(1, nullptr, make_tnode(2))));
+    TreeNode* node = chain->lchild;
+    EXPECT_DEATH(rotate_after_insert(node, node->lchild, node->lchild->rchild, root),
+                 HasSubstr("Assertion failed: false, file avltree, line "));
+}
+
+}  // namespace

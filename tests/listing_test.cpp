@@ -1,0 +1,86 @@
+// The sideways listing of hand-built trees, and the checks it runs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "tree_check.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+// root 2 with children 1 and 3
+TreePtr tree_213()
+{
+    return adopt_tree(make_tnode(2, make_tnode(1), make_tnode(3)));
+}
+
+const char listing_213[] = "\t\t$\n\t1\n\t\t$\n2\n\t\t$\n\t3\n\t\t$\n";
+
+TEST(ListingTest, DrawsTheTreeSideways)
+{
+    EXPECT_EQ(list_tree(make_tree().get()), "$\n");
+    EXPECT_EQ(list_tree(adopt_tree(make_tnode(5)).get()), "\t$\n5\n\t$\n");
+    EXPECT_EQ(list_tree(tree_213().get()), listing_213);
+    EXPECT_EQ(list_tree(adopt_tree(make_tnode(-1, make_tnode(INT32_MIN), make_tnode(-1))).get()),
+              "\t\t$\n\t-2147483648\n\t\t$\n-1\n\t\t$\n\t-1\n\t\t$\n");
+}
+
+TEST(HeightTest, AbsentCountsZeroLeafCountsOne)
+{
+    EXPECT_EQ(auto_get_tnheight(nullptr), 0);
+    TreePtr tree = tree_213();
+    EXPECT_EQ(calc_chlnbased_tnheight(tree->lchild->lchild), 1);
+    EXPECT_EQ(calc_chlnbased_tnheight(tree->lchild), 2);
+}
+
+TEST(FindValueTest, ReturnsTheMatchNearestTheRoot)
+{
+    EXPECT_EQ(find_value_intree(nullptr, 1), nullptr);
+    TreePtr tree = adopt_tree(make_tnode(5, make_tnode(5), make_tnode(5)));
+    EXPECT_EQ(find_value_intree(tree->lchild, 5), tree->lchild);
+    TreePtr small = tree_213();
+    EXPECT_EQ(find_value_intree(small->lchild, 3), small->lchild->rchild);
+    EXPECT_EQ(find_value_intree(small->lchild, 4), nullptr);
+}
+
+// The node's own line is out before its checks run; the report must not lose
+// it, so the death statement sends standard output to standard error.
+void list_into_stderr(TreeNode* header)
+{
+    dup2(2, 1);
+    print_avltree(header);
+}
+
+TEST(ListingDeathTest, WrongParent)
+{
+    TreePtr tree = tree_213();
+    tree->lchild->rchild->parent = tree->lchild->lchild;
+    EXPECT_DEATH(list_into_stderr(tree.get()),
+                 HasSubstr("\n2\nAssertion failed: node->rchild->parent == node, file avltree, line "));
+    tree->lchild->rchild->parent = tree->lchild;
+    tree->lchild->lchild->parent = nullptr;
+    EXPECT_DEATH(list_into_stderr(tree.get()),
+                 HasSubstr("\n2\nAssertion failed: node->lchild->parent == node, file avltree, line "));
+    tree->lchild->lchild->parent = tree->lchild;
+}
+
+TEST(ListingDeathTest, StaleHeight)
+{
+    TreePtr tree = tree_213();
+    tree->lchild->height = 3;
+    EXPECT_DEATH(list_into_stderr(tree.get()),
+                 HasSubstr("\t\t$\n\t1\n\t\t$\n2\nAssertion failed: "
+                           "node->height == calc_chlnbased_tnheight(node), file avltree, line "));
+}
+
+TEST(ListingDeathTest, Imbalance)
+{
+    // 3 with a left chain 2, 1: correct heights, subtree heights 2 and 0.
+    TreePtr tree = adopt_tree(make_tnode(3, make_tnode(2, make_tnode(1))));
+    EXPECT_DEATH(list_into_stderr(tree.get()),
+                 HasSubstr("\n3\nAssertion failed: abs(auto_get_tnheight(node->lchild) - "
+                           "auto_get_tnheight( node->rchild)) <= 1, file avltree, line "));
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The program end to end over pipes, and the shell's line handling.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "run_program.h"
+#include "shell.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct ScriptCase {
+    const char* name;
+    std::string input;
+    std::string out;
+};
+
+const std::string one_node_4 = "\t$\n4\n\t$\n";
+
+TEST(ProgramTest, RunsScripts)
+{
+    const ScriptCase cases[] = {
+        {"empty input", "", ""},
+        {"list of the empty tree", "list\n", "$\n"},
+        {"blank and whitespace-only lines", "\n   \n\t \t\n\r\n", ""},
+        {"unknown words in their own spelling", "LIST\nlists\nInsert 3\n", "LIST: not a command.\nlists: not a command.\nInsert: not a command.\n"},
+        {"list ignores its argument", "insert 4\nlist everything here\n", one_node_4},
+        {"blanks and tabs around the words", " \t insert \t 4 \t \nlist\n", one_node_4},
+        {"words after the argument are ignored", "insert 4 5\nlist\n", one_node_4},
+        {"missing and non-numeric arguments are 0", "insert\ninsert abc\nlist\n", "\t\t$\n\t0\n\t\t$\n0\n\t$\n"},
+        {"delete without argument deletes a 0", "insert 0\ninsert 1\ndelete\nlist\n", "\t$\n1\n\t$\n"},
+        {"signs and trailing letters", "insert -3\ninsert +3\ninsert 12ab\nlist\n", "\t\t$\n\t-3\n\t\t$\n3\n\t\t$\n\t12\n\t\t$\n"},
+        {"out-of-range numerals clamp", "insert 99999999999999\ninsert -99999999999999\nlist\n", "\t\t$\n\t-2147483648\n\t\t$\n2147483647\n\t$\n"},
+        {"CRLF line endings", "insert 4\r\nlist\r\nfoo\r\n", one_node_4 + "foo: not a command.\n"},
+        {"a 1500-character line runs as two commands", std::string(1023, 'a') + "insert 4" + std::string(469, ' ') + "\nlist\n", std::string(1023, 'a') + ": not a command.\n" + one_node_4},
+        {"last line without newline", "insert 4\nlist", one_node_4},
+        {"a NUL byte ends the line's text", "ins\0ert 4\nlist\n"s, "ins: not a command.\n$\n"},
+        {"high bytes are ordinary characters", "\xff\xfe\x80 1\ninsert \xe9\nlist\n", "\xff\xfe\x80: not a command.\n\t$\n0\n\t$\n"},
+    };
+    for (const ScriptCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramResult result = run_avltree(c.input);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exit_status, 0);
+    }
+}
+
+TEST(SplitCommandLineTest, FindsTheFirstTwoWords)
+{
+    struct Case {
+        const char* line;
+        const char* command;
+        const char* argument;
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {" \t\r\v\f", "", ""},
+        {"list", "list", ""},
+        {"list ", "list", ""},
+        {"insert 7", "insert", "7"},
+        {"\t insert\t\t-7  rest of line", "insert", "-7"},
+        {"a\rb", "a", "b"},
+        {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac", "\xc3\xa9t\xc3\xa9", "\xe2\x82\xac"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string line = c.line;
+        CommandWords words;
+        split_command_line(&words, line.data());
+        EXPECT_STREQ(words.command, c.command);
+        EXPECT_STREQ(words.argument, c.argument);
+    }
+}
+
+TEST(StripNewlineTest, CutsAtTheFirstNewline)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""}, {"\n", ""}, {"list\n", "list"}, {"a\nb\n", "a"}, {"no newline", "no newline"}, {"cr\r\n", "cr\r"},
+    };
+    for (const auto& [line, stripped] : cases) {
+        std::string text = line;
+        strip_newline(text.data());
+        EXPECT_STREQ(text.c_str(), stripped) << "line: " << line;
+    }
+}
+
+TEST(ParseArgumentTest, ReadsLikeAtolAndClamps)
+{
+    const std::pair<const char*, int32_t> cases[] = {
+        {"", 0},
+        {"abc", 0},
+        {"-", 0},
+        {"+", 0},
+        {"7", 7},
+        {"+7", 7},
+        {"-7", -7},
+        {"12ab", 12},
+        {" \t42", 42},
+        {"--1", 0},
+        {"007", 7},
+        {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"-2147483649", INT32_MIN},
+        {"123456789012345678901234567890", INT32_MAX},
+        {"-123456789012345678901234567890", INT32_MIN},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(parse_argument(text), value) << "text: " << text;
+}
+
+}  // namespace

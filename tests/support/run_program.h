@@ -1,0 +1,20 @@
+// run_program: runs an executable over pipes, feeding it standard input and
+// collecting both output streams.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ProgramResult {
+    std::string out;
+    std::string err;
+    int exit_status;  // -1 when it ended by a signal
+    int signal;       // 0 when it exited
+};
+
+ProgramResult run_program(const std::string& path, const std::string& input,
+                          const std::vector<std::pair<std::string, std::string>>& env = {});
+
+/// The avltree executable under test.
+ProgramResult run_avltree(const std::string& input);
