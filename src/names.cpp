@@ -63,9 +63,14 @@ bool append_range_to_name(Name* name, const char* begin, const char* end)
     int new_length = name->length + static_cast<int>(end - begin);
     if (!expand_name(name, new_length))
         return false;
-    char* buffer = get_buffer_of_name(name);
-    strncpy(buffer + name->length, begin, static_cast<size_t>(end - begin));
-    buffer[new_length] = '\0';
+    // strncpy's rule: a terminator inside the range ends the copy, and the
+    // rest of the range is filled with terminators.
+    char* dest = get_buffer_of_name(name) + name->length;
+    auto count = static_cast<size_t>(end - begin);
+    const void* terminator = memchr(begin, '\0', count);
+    size_t copied = terminator != nullptr ? static_cast<size_t>(static_cast<const char*>(terminator) - begin) : count;
+    memcpy(dest, begin, copied);
+    memset(dest + copied, '\0', count - copied + 1);
     name->length = new_length;
     return true;
 }

@@ -5,6 +5,7 @@
 // second sweep, every later one too). Each run must print exactly the output
 // of the commands before the failing one, then the failure report naming the
 // function that failed, exit 1, and leave no block allocated.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -14,6 +15,8 @@
 #include "run_program.h"
 
 namespace {
+
+using testing::StartsWith;
 
 struct Allocation {
     std::string message;  // what the failure records
@@ -63,14 +66,14 @@ void sweep_allocations(const std::string& input)
                 // Past the last allocation: a normal run.
                 EXPECT_EQ(result.exit_status, 0);
                 EXPECT_EQ(result.out, run_avltree(input).out);
-                EXPECT_EQ(result.err, "allocations " + std::to_string(allocations.size()) + " outstanding 0\n");
+                EXPECT_THAT(result.err, StartsWith("allocations " + std::to_string(allocations.size()) + " outstanding 0 "));
                 continue;
             }
             const Allocation& failing = allocations[k - 1];
             std::string before = run_avltree(input.substr(0, failing.input_done)).out;
             EXPECT_EQ(result.out, before + "Error!\n" + failing.message + "\n");
             EXPECT_EQ(result.exit_status, 1);
-            EXPECT_EQ(result.err, "allocations " + std::to_string(k) + " outstanding 0\n");
+            EXPECT_THAT(result.err, StartsWith("allocations " + std::to_string(k) + " outstanding 0 "));
         }
     }
 }

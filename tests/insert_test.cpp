@@ -175,6 +175,11 @@ TEST(InsertDeathTest, RotationNeedsTheWalkBelowIt)
     TreeNode* node = chain->lchild;
     EXPECT_DEATH(rotate_after_insert(node, node->lchild, node->lchild->rchild, root),
                  HasSubstr("Assertion failed: false, file avltree, line "));
+    // The mirror: 1 -> 3 -> 2 as a right chain.
+    TreePtr mirror = adopt_tree(make_tnode(1, nullptr, make_tnode(3, make_tnode(2))));
+    node = mirror->lchild;
+    EXPECT_DEATH(rotate_after_insert(node, node->rchild, node->rchild->lchild, root),
+                 HasSubstr("Assertion failed: false, file avltree, line "));
 }
 
 }  // namespace

@@ -34,6 +34,14 @@ TEST(HeightTest, AbsentCountsZeroLeafCountsOne)
     EXPECT_EQ(calc_chlnbased_tnheight(tree->lchild), 2);
 }
 
+TEST(DestroyTest, EmptyOrAbsentTreeFreesNothing)
+{
+    destroy_avltree(nullptr);
+    TreePtr tree = make_tree();
+    destroy_avltree(tree.get());
+    EXPECT_EQ(tree->lchild, nullptr);
+}
+
 TEST(FindValueTest, ReturnsTheMatchNearestTheRoot)
 {
     EXPECT_EQ(find_value_intree(nullptr, 1), nullptr);
@@ -72,6 +80,19 @@ TEST(ListingDeathTest, StaleHeight)
     EXPECT_DEATH(list_into_stderr(tree.get()),
                  HasSubstr("\t\t$\n\t1\n\t\t$\n2\nAssertion failed: "
                            "node->height == calc_chlnbased_tnheight(node), file avltree, line "));
+}
+
+TEST(ListingDeathTest, LinesDeeperThanAnyBalancedTree)
+{
+    // A left chain of 70 nodes lists its deepest lines before the first
+    // imbalance is found.
+    TreeNode* chain = nullptr;
+    for (int value = 0; value < 70; ++value)
+        chain = make_tnode(value, chain);
+    TreePtr tree = adopt_tree(chain);
+    EXPECT_DEATH(list_into_stderr(tree.get()),
+                 HasSubstr(std::string(70, '\t') + "$\n" + std::string(69, '\t') + "0\n" + std::string(70, '\t') +
+                           "$\n" + std::string(68, '\t') + "1\n"));
 }
 
 TEST(ListingDeathTest, Imbalance)

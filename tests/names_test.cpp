@@ -136,6 +136,8 @@ TEST(NameDeathTest, ChecksItsArguments)
     EXPECT_DEATH(append_string_to_name(&n.name, get_buffer_of_name(&n.name) + 1),
                  HasSubstr("Assertion failed: !(get_buffer_of_name(name) <= content && content < "
                            "get_buffer_of_name(name) + name->length), file names, line "));
+    const char* text = "ab";
+    EXPECT_DEATH(append_range_to_name(&n.name, text + 1, text), HasSubstr("Assertion failed: begin <= end, file names, line "));
     EXPECT_DEATH(append_name_to_name(&n.name, &n.name), HasSubstr("Assertion failed: dest != src, file names, line "));
     TestName other;
     EXPECT_DEATH(append_subname_to_name(&other.name, &n.name, 2, 4),

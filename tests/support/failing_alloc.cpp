@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <malloc.h>
+
 extern "C" {
 void* __real_malloc(size_t size);
 void* __real_realloc(void* block, size_t size);
@@ -15,6 +17,18 @@ long seen;
 long fail_at;
 bool fail_from_on;
 long outstanding;
+long bytes;
+long peak;
+
+void count_block(void* block, int sign)
+{
+    if (block == nullptr)
+        return;
+    outstanding += sign;
+    bytes += sign * static_cast<long>(malloc_usable_size(block));
+    if (bytes > peak)
+        peak = bytes;
+}
 
 bool next_allocation_fails()
 {
@@ -28,10 +42,13 @@ __attribute__((constructor)) void arm_from_environment()
         fail_allocation_at(atol(n), getenv("AVLTREE_FAIL_FROM_ON") != nullptr);
 }
 
+// Runs once main has returned. Whatever allocates after it (the coverage
+// runtime's own dump, say) is not the program's and never fails.
 __attribute__((destructor)) void report_allocations()
 {
     if (getenv("AVLTREE_FAIL_AT") != nullptr)
-        fprintf(stderr, "allocations %ld outstanding %ld\n", seen, outstanding);
+        fprintf(stderr, "allocations %ld outstanding %ld peak %ld\n", seen, outstanding, peak);
+    fail_at = 0;
 }
 
 }  // namespace
@@ -53,6 +70,11 @@ long blocks_outstanding()
     return outstanding;
 }
 
+long peak_bytes()
+{
+    return peak;
+}
+
 extern "C" {
 
 void* __wrap_malloc(size_t size)
@@ -60,8 +82,7 @@ void* __wrap_malloc(size_t size)
     if (next_allocation_fails())
         return nullptr;
     void* block = __real_malloc(size);
-    if (block != nullptr)
-        ++outstanding;
+    count_block(block, 1);
     return block;
 }
 
@@ -69,16 +90,22 @@ void* __wrap_realloc(void* block, size_t size)
 {
     if (next_allocation_fails())
         return nullptr;
+    // The old block's size must be read before realloc may free it.
+    long old_size = block != nullptr ? static_cast<long>(malloc_usable_size(block)) : 0;
     void* moved = __real_realloc(block, size);
-    if (moved != nullptr && block == nullptr)
-        ++outstanding;
+    if (moved == nullptr)
+        return nullptr;
+    if (block != nullptr) {
+        bytes -= old_size;
+        --outstanding;
+    }
+    count_block(moved, 1);
     return moved;
 }
 
 void __wrap_free(void* block)
 {
-    if (block != nullptr)
-        --outstanding;
+    count_block(block, -1);
     __real_free(block);
 }
 

@@ -4,8 +4,10 @@
 // it, so a test can make the n-th of them fail and count the blocks left.
 //
 // A program linked with it reads AVLTREE_FAIL_AT=n (and AVLTREE_FAIL_FROM_ON=1
-// to fail every allocation from the n-th on) at start-up, and writes
-// "allocations <a> outstanding <b>\n" to standard error when it exits.
+// to fail every allocation from the n-th on; 0 fails none) at start-up, and
+// writes "allocations <a> outstanding <b> peak <c>\n" to standard error when
+// it exits: allocations attempted, blocks left, and the most bytes held at
+// once.
 #pragma once
 
 /// Makes the n-th allocation from now fail (counting from 1), or, with
@@ -17,3 +19,6 @@ long allocations_seen();
 
 /// Blocks allocated through the seam and not yet freed through it.
 long blocks_outstanding();
+
+/// The most bytes that blocks allocated through the seam held at once.
+long peak_bytes();

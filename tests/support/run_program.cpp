@@ -8,11 +8,34 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
+
+namespace {
+
+// The wrapper's words and then path, as exec's argument vector.
+std::vector<std::string> command_line(const std::string& path)
+{
+    std::vector<std::string> words;
+    if (const char* wrapper = getenv("AVLTREE_TEST_WRAPPER")) {
+        std::istringstream in(wrapper);
+        for (std::string word; in >> word;)
+            words.push_back(word);
+    }
+    words.push_back(path);
+    return words;
+}
+
+}  // namespace
 
 ProgramResult run_program(const std::string& path, const std::string& input,
                           const std::vector<std::pair<std::string, std::string>>& env)
 {
+    std::vector<std::string> words = command_line(path);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
         throw std::runtime_error("pipe failed");
@@ -27,7 +50,7 @@ ProgramResult run_program(const std::string& path, const std::string& input,
             close(fd);
         for (const auto& [key, value] : env)
             setenv(key.c_str(), value.c_str(), 1);
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(in[0]);

@@ -1,5 +1,7 @@
 // run_program: runs an executable over pipes, feeding it standard input and
-// collecting both output streams.
+// collecting both output streams. When AVLTREE_TEST_WRAPPER is set (say, to
+// "valgrind -q --error-exitcode=99 --leak-check=full"), its words are run
+// first, with the executable as their last argument.
 #pragma once
 
 #include <string>

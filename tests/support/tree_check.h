@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "avltree.h"
+#include "tree_verify.h"
 
 struct TreeDeleter {
     void operator()(TreeNode* header) const;
@@ -26,17 +27,6 @@ TreeNode* make_tnode(int value, TreeNode* lchild = nullptr, TreeNode* rchild = n
 
 /// A tree whose root is root.
 TreePtr adopt_tree(TreeNode* root);
-
-/// Height of the subtree at node, or -1 with *why set, e.g. "node 7: stored
-/// height 3, children imply 2". Checks parent links, stored heights, balance
-/// and lo <= value <= hi (inclusive: equal values may sit on either side).
-int check_subtree(const TreeNode* node, long lo, long hi, std::string* why);
-
-/// "" for a well-formed tree, else what broke first. Also checks the root's
-/// link to the header and the header's own fields.
-std::string verify_tree(const TreeNode* header);
-
-std::vector<int> inorder_values(const TreeNode* header);
 
 /// What print_avltree writes for this tree.
 std::string list_tree(TreeNode* header);
