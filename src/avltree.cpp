@@ -1,6 +1,5 @@
 #include "avltree.h"
 
-#include <charconv>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -14,22 +13,86 @@ namespace {
 
 constexpr char check_module[] = "avltree";
 
-// Tabs written with a line in one piece; deeper lines, which only a broken
-// tree has, get their tabs in pieces of this size first.
-constexpr int inline_tabs = 64;
-constexpr char tabs[inline_tabs + 1] =
-    "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
-    "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+// The listing is built in this buffer and handed to stdio in large pieces,
+// with no formatting call per line. It is flushed at the end of each listing
+// and before a listing check reports, so that the report follows every line
+// listed before it.
+char listing_buffer[1 << 16];
+size_t listing_used;
 
-// Writes depth tabs, then text, which holds its own newline.
+void flush_listing()
+{
+    fwrite(listing_buffer, 1, listing_used, stdout);
+    listing_used = 0;
+}
+
+// A listing check: CHECK, with the pending listing written out first.
+#define CHECK_LISTED(expr) \
+    ((expr) ? (void)0 : (flush_listing(), report_failed_check(#expr, check_module, __LINE__)))
+
+// The longest line text: "-2147483648\n".
+constexpr size_t max_text = 12;
+// Lines deeper than this, which only a broken tree has, get their tabs in
+// pieces of this size first.
+constexpr int max_inline_tabs = 64;
+
+// Room for n more bytes.
+char* reserve_listing(size_t n)
+{
+    if (listing_used + n > sizeof listing_buffer)
+        flush_listing();
+    return listing_buffer + listing_used;
+}
+
+// Appends depth tabs, then text, which holds its own newline.
 void write_listing_line(int depth, const char* text, size_t length)
 {
-    for (; depth > inline_tabs; depth -= inline_tabs)
-        fwrite(tabs, 1, inline_tabs, stdout);
-    char line[inline_tabs + 16];
-    memcpy(line, tabs, static_cast<size_t>(depth));
+    for (; depth > max_inline_tabs; depth -= max_inline_tabs) {
+        memset(reserve_listing(max_inline_tabs), '\t', max_inline_tabs);
+        listing_used += max_inline_tabs;
+    }
+    char* line = reserve_listing(max_inline_tabs + max_text);
+    memset(line, '\t', static_cast<size_t>(depth));
     memcpy(line + depth, text, length);
-    fwrite(line, 1, static_cast<size_t>(depth) + length, stdout);
+    listing_used += static_cast<size_t>(depth) + length;
+}
+
+// Writes value and a newline into the end of text[max_text]; returns where
+// they start.
+char* format_value(int32_t value, char* text)
+{
+    char* p = text + max_text;
+    *--p = '\n';
+    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--p = '-';
+    return p;
+}
+
+void list_subtree(TreeNode* node, int depth)
+{
+    if (node == nullptr) {
+        write_listing_line(depth, "$\n", 2);
+        return;
+    }
+    list_subtree(node->lchild, depth + 1);
+    char text[max_text];
+    char* start = format_value(node->value, text);
+    write_listing_line(depth, start, static_cast<size_t>(text + max_text - start));
+    // A node is checked after its own line and before its right subtree.
+    if (node->lchild != NULL)
+        CHECK_LISTED(node->lchild->parent == node);
+    if (node->rchild != NULL)
+        CHECK_LISTED(node->rchild->parent == node);
+    CHECK_LISTED(node->height == calc_chlnbased_tnheight(node));
+    // clang-format off
+    CHECK_LISTED(abs(auto_get_tnheight(node->lchild) - auto_get_tnheight( node->rchild)) <= 1);
+    // clang-format on
+    list_subtree(node->rchild, depth + 1);
 }
 
 }  // namespace
@@ -90,26 +153,8 @@ void print_avltree(TreeNode* header)
 
 void print_tnode(TreeNode* node, int depth)
 {
-    if (node == nullptr) {
-        write_listing_line(depth, "$\n", 2);
-        return;
-    }
-    print_tnode(node->lchild, depth + 1);
-    char text[16];
-    char* end = std::to_chars(text, text + sizeof text - 1, node->value).ptr;
-    *end++ = '\n';
-    write_listing_line(depth, text, static_cast<size_t>(end - text));
-    // A node is checked after its own line is out and before its right
-    // subtree is printed.
-    if (node->lchild != NULL)
-        CHECK(node->lchild->parent == node);
-    if (node->rchild != NULL)
-        CHECK(node->rchild->parent == node);
-    CHECK(node->height == calc_chlnbased_tnheight(node));
-    // clang-format off
-    CHECK(abs(auto_get_tnheight(node->lchild) - auto_get_tnheight( node->rchild)) <= 1);
-    // clang-format on
-    print_tnode(node->rchild, depth + 1);
+    list_subtree(node, depth);
+    flush_listing();
 }
 
 /*
@@ -249,11 +294,19 @@ bool insert_value_totree_1(TreeNode* header, int value, TreeNode** new_node)
 
 void rebalance_after_insert(TreeNode* header, TreeNode* new_node)
 {
-    // The last three nodes visited below p, nearest first.
+    // The last three nodes visited below p, nearest first. Loop invariant:
+    // every node below p has its new height, and child, the one that grew,
+    // is the only child of p whose height changed.
     TreeNode* child = nullptr;
     TreeNode* gchild = nullptr;
     TreeNode* ggchild = nullptr;
     for (TreeNode* p = new_node; p != header; p = p->parent) {
+        // While the child that grew is still lower than p's stored height,
+        // p keeps its height and its balance, and so does every node above:
+        // going on would rewrite the same heights. Deciding that needs no
+        // look at p's other child, which is seldom in the cache.
+        if (child != nullptr && child->height < p->height)
+            return;
         p->height = calc_chlnbased_tnheight(p);
         int ahdiff = abs(auto_get_tnheight(p->lchild) - auto_get_tnheight(p->rchild));
         if (ahdiff == 2) {
@@ -331,8 +384,10 @@ void unlink_tnode(TreeNode* node)
 void rebalance_after_delete(TreeNode* header, TreeNode* start)
 {
     // Unlike insertion, a rotation here may leave its subtree a level lower,
-    // so the walk always goes on to the header.
+    // so the walk goes on up until a subtree keeps its height: from there on
+    // every node keeps its height and its balance.
     for (TreeNode* n = start; n != header;) {
+        int old_height = n->height;
         n->height = calc_chlnbased_tnheight(n);
         TreeNode* up = n->parent;
         int ahdiff = abs(auto_get_tnheight(n->lchild) - auto_get_tnheight(n->rchild));
@@ -340,6 +395,10 @@ void rebalance_after_delete(TreeNode* header, TreeNode* start)
             rotate_after_delete(n);
         else
             CHECK(ahdiff <= 1);
+        // A rotation lifts n's new parent into n's place.
+        TreeNode* subtree = ahdiff == 2 ? n->parent : n;
+        if (subtree->height == old_height)
+            return;
         n = up;
     }
 }

@@ -4,10 +4,8 @@
 #include <cstring>
 #include <cwchar>
 
-int char_length_at(const char* s)
+int multibyte_char_length_at(const char* s)
 {
-    if (*s == '\0')
-        return 0;
     size_t max_len = MB_CUR_MAX;
     if (max_len == 1)
         return 1;
@@ -16,5 +14,5 @@ int char_length_at(const char* s)
     mbstate_t state{};
     size_t len = mbrlen(s, strnlen(s, max_len), &state);
     // (size_t)-1 invalid, (size_t)-2 incomplete: both count as one byte.
-    return len >= 1 && len <= max_len ? static_cast<int>(len) : 1;
+    return len <= max_len ? static_cast<int>(len) : 1;
 }

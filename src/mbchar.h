@@ -3,7 +3,17 @@
 // where every byte is a character.
 #pragma once
 
+/// Length in bytes of a character that does not start with an ASCII byte.
+int multibyte_char_length_at(const char* s);
+
 /// Length in bytes of the character that starts at s: 0 at the terminator,
 /// 1 for a byte that starts no valid, complete character. Never reaches past
 /// the terminator.
-int char_length_at(const char* s);
+inline int char_length_at(const char* s)
+{
+    // Every multibyte encoding a locale can use here is ASCII-compatible: a
+    // character that starts with a byte below 0x80 is that byte alone.
+    if (static_cast<unsigned char>(*s) < 0x80)
+        return *s != '\0';
+    return multibyte_char_length_at(s);
+}

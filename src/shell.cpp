@@ -1,6 +1,7 @@
 #include "shell.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,12 @@ constexpr int line_buffer_size = 1024;
 
 bool is_space(const char* c)
 {
-    return isspace(static_cast<unsigned char>(*c)) != 0;
+    // The ASCII blanks are the only ASCII bytes in any locale's space class,
+    // so only other bytes need the locale's table.
+    auto byte = static_cast<unsigned char>(*c);
+    if (byte < 0x80)
+        return byte == ' ' || (byte >= '\t' && byte <= '\r');
+    return isspace(byte) != 0;
 }
 
 char* skip_spaces(char* p)
@@ -138,16 +144,12 @@ int32_t parse_argument(const char* text)
     bool negative = *text == '-';
     if (*text == '-' || *text == '+')
         ++text;
-    // The magnitude saturates one past INT32_MAX, which is still in range
-    // once negated.
-    constexpr int64_t limit = int64_t{INT32_MAX} + 1;
-    int64_t magnitude = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        magnitude = magnitude * 10 + (*text - '0');
-        if (magnitude > limit)
-            magnitude = limit;
-    }
+    // from_chars takes the digits up to the first non-digit (none before a
+    // second sign) and says when they overflow instead of wrapping.
+    uint32_t magnitude = 0;
+    bool overflow = std::from_chars(text, text + strlen(text), magnitude).ec == std::errc::result_out_of_range;
+    constexpr uint32_t int32_min_magnitude = uint32_t{INT32_MAX} + 1;
     if (negative)
-        return static_cast<int32_t>(-magnitude);
-    return static_cast<int32_t>(magnitude < limit ? magnitude : INT32_MAX);
+        return overflow || magnitude >= int32_min_magnitude ? INT32_MIN : -static_cast<int32_t>(magnitude);
+    return overflow || magnitude > INT32_MAX ? INT32_MAX : static_cast<int32_t>(magnitude);
 }

@@ -100,6 +100,8 @@ TEST(ParseArgumentTest, ReadsLikeAtolAndClamps)
         {"12ab", 12},
         {" \t42", 42},
         {"--1", 0},
+        {"+-5", 0},
+        {"-+5", 0},
         {"007", 7},
         {"2147483647", INT32_MAX},
         {"2147483648", INT32_MAX},

@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Writes a seeded command script for the whole-process benchmark.
+
+    make_workload.py WORKLOAD [--seed N] > script.txt
+
+Workloads: random, ascending, churn, duplicates, listing.
+"""
+import argparse
+import random
+import sys
+
+INT_MIN, INT_MAX = -2**31, 2**31 - 1
+
+
+def random_inserts(rng, count):
+    return [rng.randint(INT_MIN, INT_MAX) for _ in range(count)]
+
+
+def workload_lines(name, rng):
+    if name == "random":
+        lines = [f"insert {v}" for v in random_inserts(rng, 1_000_000)]
+    elif name == "ascending":
+        lines = [f"insert {v}" for v in range(1_000_000)]
+    elif name == "churn":
+        # A present value out, a new one in; the live values stay in a list
+        # so a present one can be drawn in constant time.
+        live = random_inserts(rng, 500_000)
+        lines = [f"insert {v}" for v in live]
+        for _ in range(500_000):
+            i = rng.randrange(len(live))
+            lines.append(f"delete {live[i]}")
+            live[i] = rng.randint(INT_MIN, INT_MAX)
+            lines.append(f"insert {live[i]}")
+    elif name == "duplicates":
+        lines = [f"insert {rng.randrange(1000)}" for _ in range(1_000_000)]
+        lines += [f"delete {rng.randrange(1000)}" for _ in range(500_000)]
+    elif name == "listing":
+        lines = [f"insert {v}" for v in random_inserts(rng, 20_000)]
+        lines += ["list"] * 100
+        return lines
+    else:
+        sys.exit(f"unknown workload: {name}")
+    lines.append("list")
+    return lines
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("workload")
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args()
+    rng = random.Random(args.seed)
+    sys.stdout.write("\n".join(workload_lines(args.workload, rng)) + "\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,229 @@
+// The tree operations at 10^3 to 10^6 values, each beside std::multiset<int>
+// and boost::intrusive::avl_multiset doing the same work (one heap node per
+// value for all three). The listing goes to /dev/null; the peers list their
+// own shapes in the same format with printf, as reference_multiset does.
+#include <benchmark/benchmark.h>
+
+#include <boost/intrusive/avl_set.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "avltree.h"
+
+namespace {
+
+// --- the three containers behind one face -----------------------------------
+
+struct AvlTree {
+    TreeNode header;
+    AvlTree() { init_tnode(&header); }
+    ~AvlTree() { destroy_avltree(&header); }
+    void insert(int value) { insert_value_totree(&header, value); }
+    void erase_one(int value) { delete_value_fromtree(&header, value); }
+    bool contains(int value) { return find_value_intree(header.lchild, value) != nullptr; }
+    void list() { print_avltree(&header); }
+};
+
+const char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
+                    "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+
+struct StdMultiset {
+    std::multiset<int> set;
+    void insert(int value) { set.insert(value); }
+    void erase_one(int value)
+    {
+        if (auto it = set.find(value); it != set.end())
+            set.erase(it);
+    }
+    bool contains(int value) { return set.find(value) != set.end(); }
+    static void list_node(const std::_Rb_tree_node_base* node, int depth)
+    {
+        if (node == nullptr) {
+            printf("%.*s$\n", depth, tabs);
+            return;
+        }
+        list_node(node->_M_left, depth + 1);
+        printf("%.*s%d\n", depth, tabs, *static_cast<const std::_Rb_tree_node<int>*>(node)->_M_valptr());
+        list_node(node->_M_right, depth + 1);
+    }
+    void list() { list_node(set.end()._M_node->_M_parent, 0); }
+};
+
+struct BoostNode : boost::intrusive::avl_set_base_hook<> {
+    int value;
+    explicit BoostNode(int v) : value(v) {}
+    friend bool operator<(const BoostNode& a, const BoostNode& b) { return a.value < b.value; }
+};
+
+struct BoostAvlMultiset {
+    using Set = boost::intrusive::avl_multiset<BoostNode>;
+    using Traits = Set::node_traits;
+    Set set;
+    ~BoostAvlMultiset() { set.clear_and_dispose([](BoostNode* node) { delete node; }); }
+    void insert(int value) { set.insert(*new BoostNode(value)); }
+    void erase_one(int value)
+    {
+        if (auto it = set.find(BoostNode(value)); it != set.end())
+            set.erase_and_dispose(it, [](BoostNode* node) { delete node; });
+    }
+    bool contains(int value) { return set.find(BoostNode(value)) != set.end(); }
+    void list_node(Traits::const_node_ptr node, int depth)
+    {
+        if (node == nullptr) {
+            printf("%.*s$\n", depth, tabs);
+            return;
+        }
+        list_node(Traits::get_left(node), depth + 1);
+        printf("%.*s%d\n", depth, tabs, Set::value_traits::to_value_ptr(node)->value);
+        list_node(Traits::get_right(node), depth + 1);
+    }
+    void list() { list_node(set.empty() ? nullptr : set.root().pointed_node(), 0); }
+};
+
+// --- inputs -------------------------------------------------------------------
+
+std::vector<int> random_values(size_t n, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> any;
+    std::vector<int> values(n);
+    for (int& v : values)
+        v = any(random);
+    return values;
+}
+
+std::vector<int> ascending_values(size_t n)
+{
+    std::vector<int> values(n);
+    std::iota(values.begin(), values.end(), 0);
+    return values;
+}
+
+std::vector<int> duplicate_values(size_t n)
+{
+    std::vector<int> values = random_values(n, 7);
+    for (int& v : values)
+        v = static_cast<int>(static_cast<unsigned>(v) % 1000);
+    return values;
+}
+
+template <class Tree>
+void fill(Tree* tree, const std::vector<int>& values)
+{
+    for (int v : values)
+        tree->insert(v);
+}
+
+// --- benchmarks ---------------------------------------------------------------
+
+template <class Tree>
+void insert_values(benchmark::State& state, const std::vector<int>& values)
+{
+    for (auto _ : state) {
+        auto* tree = new Tree;
+        fill(tree, values);
+        benchmark::DoNotOptimize(tree);
+        state.PauseTiming();
+        delete tree;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+
+template <class Tree>
+void BM_InsertRandom(benchmark::State& state)
+{
+    insert_values<Tree>(state, random_values(static_cast<size_t>(state.range(0)), 1));
+}
+
+template <class Tree>
+void BM_InsertAscending(benchmark::State& state)
+{
+    insert_values<Tree>(state, ascending_values(static_cast<size_t>(state.range(0))));
+}
+
+template <class Tree>
+void BM_InsertDuplicates(benchmark::State& state)
+{
+    insert_values<Tree>(state, duplicate_values(static_cast<size_t>(state.range(0))));
+}
+
+template <class Tree>
+void BM_DeletePresent(benchmark::State& state)
+{
+    std::vector<int> values = random_values(static_cast<size_t>(state.range(0)), 2);
+    std::vector<int> order = values;
+    std::shuffle(order.begin(), order.end(), std::mt19937(3));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* tree = new Tree;
+        fill(tree, values);
+        state.ResumeTiming();
+        for (int v : order)
+            tree->erase_one(v);
+        state.PauseTiming();
+        delete tree;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+
+template <class Tree>
+void BM_Search(benchmark::State& state)
+{
+    std::vector<int> values = random_values(static_cast<size_t>(state.range(0)), 4);
+    Tree tree;
+    fill(&tree, values);
+    std::vector<int> probes = values;
+    std::shuffle(probes.begin(), probes.end(), std::mt19937(5));
+    for (auto _ : state) {
+        int found = 0;
+        for (int v : probes)
+            found += tree.contains(v);
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(probes.size()));
+}
+
+template <class Tree>
+void BM_List(benchmark::State& state)
+{
+    Tree tree;
+    fill(&tree, random_values(static_cast<size_t>(state.range(0)), 6));
+    for (auto _ : state) {
+        tree.list();
+        fflush(stdout);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+#define TREE_BENCHMARKS(name)                                                                        \
+    BENCHMARK_TEMPLATE(name, AvlTree)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);   \
+    BENCHMARK_TEMPLATE(name, StdMultiset)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond); \
+    BENCHMARK_TEMPLATE(name, BoostAvlMultiset)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond)
+
+TREE_BENCHMARKS(BM_InsertRandom);
+TREE_BENCHMARKS(BM_InsertAscending);
+TREE_BENCHMARKS(BM_InsertDuplicates);
+TREE_BENCHMARKS(BM_DeletePresent);
+TREE_BENCHMARKS(BM_Search);
+TREE_BENCHMARKS(BM_List);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The listings go nowhere; the benchmark's report goes to stderr.
+    if (freopen("/dev/null", "w", stdout) == nullptr)
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
