@@ -1,8 +1,10 @@
 // The tree operations at 10^3 to 10^6 values, each beside std::multiset<int>
 // and boost::intrusive::avl_multiset doing the same work (one heap node per
-// value for all three). The listing goes to /dev/null; the peers list their
+// value for all three). The listings go to /dev/null; the peers list their
 // own shapes in the same format with printf, as reference_multiset does.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <boost/intrusive/avl_set.hpp>
 
@@ -191,11 +193,33 @@ void BM_Search(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(probes.size()));
 }
 
+// Points standard output at /dev/null while it lives.
+class StdoutToNull {
+public:
+    StdoutToNull() : saved_(dup(STDOUT_FILENO))
+    {
+        fflush(stdout);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+    ~StdoutToNull()
+    {
+        fflush(stdout);
+        dup2(saved_, STDOUT_FILENO);
+        close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
 template <class Tree>
 void BM_List(benchmark::State& state)
 {
     Tree tree;
     fill(&tree, random_values(static_cast<size_t>(state.range(0)), 6));
+    StdoutToNull sink;
     for (auto _ : state) {
         tree.list();
         fflush(stdout);
@@ -217,13 +241,4 @@ TREE_BENCHMARKS(BM_List);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    // The listings go nowhere; the benchmark's report goes to stderr.
-    if (freopen("/dev/null", "w", stdout) == nullptr)
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

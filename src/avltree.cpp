@@ -79,6 +79,8 @@ void list_subtree(TreeNode* node, int depth)
         write_listing_line(depth, "$\n", 2);
         return;
     }
+    // The right subtree's root loads while the left subtree is listed.
+    __builtin_prefetch(node->rchild);
     list_subtree(node->lchild, depth + 1);
     char text[max_text];
     char* start = format_value(node->value, text);
@@ -141,6 +143,8 @@ void free_subtree(TreeNode* node)
 {
     if (node == nullptr)
         return;
+    // The right subtree's root loads while the left subtree is freed.
+    __builtin_prefetch(node->rchild);
     free_subtree(node->lchild);
     free_subtree(node->rchild);
     free(node);

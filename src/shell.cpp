@@ -1,7 +1,6 @@
 #include "shell.h"
 
 #include <cctype>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,9 +33,15 @@ char* skip_spaces(char* p)
 
 char* skip_word(char* p)
 {
-    while (*p != '\0' && !is_space(p))
+    for (;;) {
+        // Printable ASCII, the bulk of every word, is a character of its own
+        // and never a space.
+        while (static_cast<unsigned char>(*p) > ' ' && static_cast<unsigned char>(*p) < 0x80)
+            ++p;
+        if (*p == '\0' || is_space(p))
+            return p;
         p += char_length_at(p);
-    return p;
+    }
 }
 
 }  // namespace
@@ -144,12 +149,13 @@ int32_t parse_argument(const char* text)
     bool negative = *text == '-';
     if (*text == '-' || *text == '+')
         ++text;
-    // from_chars takes the digits up to the first non-digit (none before a
-    // second sign) and says when they overflow instead of wrapping.
-    uint32_t magnitude = 0;
-    bool overflow = std::from_chars(text, text + strlen(text), magnitude).ec == std::errc::result_out_of_range;
-    constexpr uint32_t int32_min_magnitude = uint32_t{INT32_MAX} + 1;
+    // The magnitude stops growing once it is past every int32_t magnitude,
+    // so it cannot overflow; the digits after that change nothing.
+    constexpr uint64_t limit = uint64_t{INT32_MAX} + 1;
+    uint64_t magnitude = 0;
+    for (; *text >= '0' && *text <= '9' && magnitude <= limit; ++text)
+        magnitude = magnitude * 10 + static_cast<uint64_t>(*text - '0');
     if (negative)
-        return overflow || magnitude >= int32_min_magnitude ? INT32_MIN : -static_cast<int32_t>(magnitude);
-    return overflow || magnitude > INT32_MAX ? INT32_MAX : static_cast<int32_t>(magnitude);
+        return magnitude >= limit ? INT32_MIN : -static_cast<int32_t>(magnitude);
+    return magnitude >= limit ? INT32_MAX : static_cast<int32_t>(magnitude);
 }
