@@ -61,7 +61,7 @@ void sweep_allocations(const std::string& input)
             std::vector<std::pair<std::string, std::string>> env = {{"AVLTREE_FAIL_AT", std::to_string(k)}};
             if (from_on)
                 env.emplace_back("AVLTREE_FAIL_FROM_ON", "1");
-            ProgramResult result = run_program(AVLTREE_FAILING_PROGRAM, input, env);
+            ProgramResult result = run_program({AVLTREE_FAILING_PROGRAM}, input, env);
             if (k > allocations.size()) {
                 // Past the last allocation: a normal run.
                 EXPECT_EQ(result.exit_status, 0);

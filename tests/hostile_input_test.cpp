@@ -67,7 +67,7 @@ TEST(HostileInputTest, EndsNormallyWithTheExpectedOutput)
 // them.
 long peak_heap_bytes(const std::string& input)
 {
-    ProgramResult result = run_program(AVLTREE_FAILING_PROGRAM, input, {{"AVLTREE_FAIL_AT", "0"}});
+    ProgramResult result = run_program({AVLTREE_FAILING_PROGRAM}, input, {{"AVLTREE_FAIL_AT", "0"}});
     EXPECT_EQ(result.exit_status, 0);
     size_t at = result.err.find(" peak ");
     return at == std::string::npos ? -1 : atol(result.err.c_str() + at + 6);

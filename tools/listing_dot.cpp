@@ -58,7 +58,8 @@ void write_graph(std::ostream& out, int number, const std::vector<Node>& nodes, 
 {
     out << "digraph tree_" << number << " {\n"
         << "    graph [ordering=out];\n"
-        << "    node [shape=circle, fontname=\"Helvetica\"];\n";
+        << "    node [shape=circle, fontname=\"Helvetica\"];\n"
+        << "    edge [arrowhead=none];\n";
     int empty_count = 0;
     auto write_child = [&](int parent, int child) {
         if (child >= 0) {

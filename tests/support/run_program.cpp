@@ -13,8 +13,8 @@
 
 namespace {
 
-// The wrapper's words and then path, as exec's argument vector.
-std::vector<std::string> command_line(const std::string& path)
+// The wrapper's words and then the command, as exec's argument vector.
+std::vector<std::string> command_line(const std::vector<std::string>& command)
 {
     std::vector<std::string> words;
     if (const char* wrapper = getenv("AVLTREE_TEST_WRAPPER")) {
@@ -22,16 +22,16 @@ std::vector<std::string> command_line(const std::string& path)
         for (std::string word; in >> word;)
             words.push_back(word);
     }
-    words.push_back(path);
+    words.insert(words.end(), command.begin(), command.end());
     return words;
 }
 
 }  // namespace
 
-ProgramResult run_program(const std::string& path, const std::string& input,
+ProgramResult run_program(const std::vector<std::string>& command, const std::string& input,
                           const std::vector<std::pair<std::string, std::string>>& env)
 {
-    std::vector<std::string> words = command_line(path);
+    std::vector<std::string> words = command_line(command);
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
@@ -106,5 +106,5 @@ ProgramResult run_program(const std::string& path, const std::string& input,
 
 ProgramResult run_avltree(const std::string& input)
 {
-    return run_program(AVLTREE_PROGRAM, input);
+    return run_program({AVLTREE_PROGRAM}, input);
 }

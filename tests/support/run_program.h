@@ -1,7 +1,7 @@
 // run_program: runs an executable over pipes, feeding it standard input and
 // collecting both output streams. When AVLTREE_TEST_WRAPPER is set (say, to
 // "valgrind -q --error-exitcode=99 --leak-check=full"), its words are run
-// first, with the executable as their last argument.
+// first, with the command after them.
 #pragma once
 
 #include <string>
@@ -15,7 +15,8 @@ struct ProgramResult {
     int signal;       // 0 when it exited
 };
 
-ProgramResult run_program(const std::string& path, const std::string& input,
+/// command is the program and its arguments; env adds to the environment.
+ProgramResult run_program(const std::vector<std::string>& command, const std::string& input,
                           const std::vector<std::pair<std::string, std::string>>& env = {});
 
 /// The avltree executable under test.

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs a build into a scratch prefix and runs what was installed:
+#     install_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for file in bin/avltree bin/avltree-dot share/man/man1/avltree.1 share/man/man1/avltree-dot.1; do
+    [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
+done
+
+listing=$(printf 'insert 2\ninsert 1\ninsert 3\nlist\n' | "$prefix/bin/avltree")
+expected=$(printf '\t\t$\n\t1\n\t\t$\n2\n\t\t$\n\t3\n\t\t$')
+[ "$listing" = "$expected" ] || { echo "the installed avltree listed: $listing"; exit 1; }
+printf '%s\n' "$listing" | "$prefix/bin/avltree-dot" | grep -q '^digraph tree_1 {$'
+
+# The pages render without a warning.
+for page in avltree avltree-dot; do
+    warnings=$(groff -man -ww -z "$prefix/share/man/man1/$page.1" 2>&1)
+    [ -z "$warnings" ] || { echo "$page.1: $warnings"; exit 1; }
+    man -l "$prefix/share/man/man1/$page.1" 2>&1 >/dev/null | grep . && exit 1
+done
+echo "installed and ran from $prefix"
