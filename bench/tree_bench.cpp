@@ -59,7 +59,7 @@ struct StdMultiset {
 
 struct BoostNode : boost::intrusive::avl_set_base_hook<> {
     int value;
-    explicit BoostNode(int v) : value(v) {}
+    explicit BoostNode(int v) : value(v) { }
     friend bool operator<(const BoostNode& a, const BoostNode& b) { return a.value < b.value; }
 };
 
@@ -67,7 +67,10 @@ struct BoostAvlMultiset {
     using Set = boost::intrusive::avl_multiset<BoostNode>;
     using Traits = Set::node_traits;
     Set set;
-    ~BoostAvlMultiset() { set.clear_and_dispose([](BoostNode* node) { delete node; }); }
+    ~BoostAvlMultiset()
+    {
+        set.clear_and_dispose([](BoostNode* node) { delete node; });
+    }
     void insert(int value) { set.insert(*new BoostNode(value)); }
     void erase_one(int value)
     {
@@ -115,8 +118,7 @@ std::vector<int> duplicate_values(size_t n)
     return values;
 }
 
-template <class Tree>
-void fill(Tree* tree, const std::vector<int>& values)
+template <class Tree> void fill(Tree* tree, const std::vector<int>& values)
 {
     for (int v : values)
         tree->insert(v);
@@ -124,8 +126,7 @@ void fill(Tree* tree, const std::vector<int>& values)
 
 // --- benchmarks ---------------------------------------------------------------
 
-template <class Tree>
-void insert_values(benchmark::State& state, const std::vector<int>& values)
+template <class Tree> void insert_values(benchmark::State& state, const std::vector<int>& values)
 {
     for (auto _ : state) {
         auto* tree = new Tree;
@@ -138,26 +139,22 @@ void insert_values(benchmark::State& state, const std::vector<int>& values)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
 }
 
-template <class Tree>
-void BM_InsertRandom(benchmark::State& state)
+template <class Tree> void BM_InsertRandom(benchmark::State& state)
 {
     insert_values<Tree>(state, random_values(static_cast<size_t>(state.range(0)), 1));
 }
 
-template <class Tree>
-void BM_InsertAscending(benchmark::State& state)
+template <class Tree> void BM_InsertAscending(benchmark::State& state)
 {
     insert_values<Tree>(state, ascending_values(static_cast<size_t>(state.range(0))));
 }
 
-template <class Tree>
-void BM_InsertDuplicates(benchmark::State& state)
+template <class Tree> void BM_InsertDuplicates(benchmark::State& state)
 {
     insert_values<Tree>(state, duplicate_values(static_cast<size_t>(state.range(0))));
 }
 
-template <class Tree>
-void BM_DeletePresent(benchmark::State& state)
+template <class Tree> void BM_DeletePresent(benchmark::State& state)
 {
     std::vector<int> values = random_values(static_cast<size_t>(state.range(0)), 2);
     std::vector<int> order = values;
@@ -176,8 +173,7 @@ void BM_DeletePresent(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
 }
 
-template <class Tree>
-void BM_Search(benchmark::State& state)
+template <class Tree> void BM_Search(benchmark::State& state)
 {
     std::vector<int> values = random_values(static_cast<size_t>(state.range(0)), 4);
     Tree tree;
@@ -214,8 +210,7 @@ private:
     int saved_;
 };
 
-template <class Tree>
-void BM_List(benchmark::State& state)
+template <class Tree> void BM_List(benchmark::State& state)
 {
     Tree tree;
     fill(&tree, random_values(static_cast<size_t>(state.range(0)), 6));
@@ -227,8 +222,8 @@ void BM_List(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-#define TREE_BENCHMARKS(name)                                                                        \
-    BENCHMARK_TEMPLATE(name, AvlTree)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);   \
+#define TREE_BENCHMARKS(name)                                                                                        \
+    BENCHMARK_TEMPLATE(name, AvlTree)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);     \
     BENCHMARK_TEMPLATE(name, StdMultiset)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond); \
     BENCHMARK_TEMPLATE(name, BoostAvlMultiset)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond)
 

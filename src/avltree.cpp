@@ -27,8 +27,7 @@ void flush_listing()
 }
 
 // A listing check: CHECK, with the pending listing written out first.
-#define CHECK_LISTED(expr) \
-    ((expr) ? (void)0 : (flush_listing(), report_failed_check(#expr, check_module, __LINE__)))
+#define CHECK_LISTED(expr) ((expr) ? (void)0 : (flush_listing(), report_failed_check(#expr, check_module, __LINE__)))
 
 // The longest line text: "-2147483648\n".
 constexpr size_t max_text = 12;

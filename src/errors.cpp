@@ -6,7 +6,7 @@
 namespace {
 char error_messages[1024];
 size_t error_messages_length;
-}
+}  // namespace
 
 void add_error_message(const char* text)
 {

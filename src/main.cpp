@@ -12,7 +12,7 @@
 namespace {
 char input_buffer[1 << 16];
 char output_buffer[1 << 16];
-}
+}  // namespace
 
 int main()
 {

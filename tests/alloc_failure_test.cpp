@@ -66,7 +66,8 @@ void sweep_allocations(const std::string& input)
                 // Past the last allocation: a normal run.
                 EXPECT_EQ(result.exit_status, 0);
                 EXPECT_EQ(result.out, run_avltree(input).out);
-                EXPECT_THAT(result.err, StartsWith("allocations " + std::to_string(allocations.size()) + " outstanding 0 "));
+                EXPECT_THAT(result.err,
+                            StartsWith("allocations " + std::to_string(allocations.size()) + " outstanding 0 "));
                 continue;
             }
             const Allocation& failing = allocations[k - 1];

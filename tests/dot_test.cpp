@@ -21,25 +21,24 @@ std::string convert(const std::string& listing, std::string* error)
     return out.str();
 }
 
-const char graph_213[] =
-    "digraph tree_1 {\n"
-    "    graph [ordering=out];\n"
-    "    node [shape=circle, fontname=\"Helvetica\"];\n"
-    "    edge [arrowhead=none];\n"
-    "    n0 [label=\"2\"];\n"
-    "    n1 [label=\"1\"];\n"
-    "    n2 [label=\"3\"];\n"
-    "    n0 -> n1;\n"
-    "    n0 -> n2;\n"
-    "    e0 [shape=point, width=0.06];\n"
-    "    n1 -> e0;\n"
-    "    e1 [shape=point, width=0.06];\n"
-    "    n1 -> e1;\n"
-    "    e2 [shape=point, width=0.06];\n"
-    "    n2 -> e2;\n"
-    "    e3 [shape=point, width=0.06];\n"
-    "    n2 -> e3;\n"
-    "}\n";
+const char graph_213[] = "digraph tree_1 {\n"
+                         "    graph [ordering=out];\n"
+                         "    node [shape=circle, fontname=\"Helvetica\"];\n"
+                         "    edge [arrowhead=none];\n"
+                         "    n0 [label=\"2\"];\n"
+                         "    n1 [label=\"1\"];\n"
+                         "    n2 [label=\"3\"];\n"
+                         "    n0 -> n1;\n"
+                         "    n0 -> n2;\n"
+                         "    e0 [shape=point, width=0.06];\n"
+                         "    n1 -> e0;\n"
+                         "    e1 [shape=point, width=0.06];\n"
+                         "    n1 -> e1;\n"
+                         "    e2 [shape=point, width=0.06];\n"
+                         "    n2 -> e2;\n"
+                         "    e3 [shape=point, width=0.06];\n"
+                         "    n2 -> e3;\n"
+                         "}\n";
 
 TEST(ListingDotTest, DrawsEachListing)
 {

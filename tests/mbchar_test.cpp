@@ -33,13 +33,13 @@ TEST_F(Utf8Test, StepsOverWholeCharacters)
     const std::pair<const char*, int> cases[] = {
         {"", 0},
         {"a", 1},
-        {"\xc3\xa9", 2},              // e acute
-        {"\xe2\x82\xac", 3},          // euro sign
-        {"\xf0\x9f\x98\x80", 4},      // an emoji
-        {"\xff", 1},                  // invalid
-        {"\x80", 1},                  // a stray trail byte
-        {"\xe2\x82", 1},              // truncated by the terminator
-        {"\xe2(\xac", 1},             // invalid trail byte
+        {"\xc3\xa9", 2},          // e acute
+        {"\xe2\x82\xac", 3},      // euro sign
+        {"\xf0\x9f\x98\x80", 4},  // an emoji
+        {"\xff", 1},              // invalid
+        {"\x80", 1},              // a stray trail byte
+        {"\xe2\x82", 1},          // truncated by the terminator
+        {"\xe2(\xac", 1},         // invalid trail byte
     };
     for (const auto& [text, length] : cases)
         EXPECT_EQ(char_length_at(text), length) << testing::PrintToString(std::string(text));

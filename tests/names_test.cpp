@@ -38,8 +38,8 @@ TEST(NameTest, GrowsInPowersOfTwo)
         int capacity;
     };
     const Case cases[] = {
-        {{0}, 40},         {{39}, 40},       {{40}, 128},       {{20, 30}, 128},   {{100}, 256},
-        {{40, 87}, 128},   {{40, 88}, 256},  {{1023}, 2048},    {{39, 1}, 128},
+        {{0}, 40},       {{39}, 40},      {{40}, 128},    {{20, 30}, 128}, {{100}, 256},
+        {{40, 87}, 128}, {{40, 88}, 256}, {{1023}, 2048}, {{39, 1}, 128},
     };
     for (const Case& c : cases) {
         TestName n;
@@ -137,7 +137,8 @@ TEST(NameDeathTest, ChecksItsArguments)
                  HasSubstr("Assertion failed: !(get_buffer_of_name(name) <= content && content < "
                            "get_buffer_of_name(name) + name->length), file names, line "));
     const char* text = "ab";
-    EXPECT_DEATH(append_range_to_name(&n.name, text + 1, text), HasSubstr("Assertion failed: begin <= end, file names, line "));
+    EXPECT_DEATH(append_range_to_name(&n.name, text + 1, text),
+                 HasSubstr("Assertion failed: begin <= end, file names, line "));
     EXPECT_DEATH(append_name_to_name(&n.name, &n.name), HasSubstr("Assertion failed: dest != src, file names, line "));
     TestName other;
     EXPECT_DEATH(append_subname_to_name(&other.name, &n.name, 2, 4),

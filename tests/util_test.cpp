@@ -21,8 +21,8 @@ TEST(UtilTest, MinAndMax)
 TEST(UtilTest, CeilPow2)
 {
     const std::pair<int, int> cases[] = {
-        {INT_MIN, 1}, {-5, 1}, {0, 1},     {1, 1},     {2, 2},      {3, 4},
-        {81, 128},    {128, 128}, {129, 256}, {1024, 1024}, {1 << 30, 1 << 30},
+        {INT_MIN, 1},       {-5, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 4}, {81, 128}, {128, 128}, {129, 256}, {1024, 1024},
+        {1 << 30, 1 << 30},
     };
     for (auto [n, pow2] : cases)
         EXPECT_EQ(ceil_pow2(n), pow2) << "n = " << n;

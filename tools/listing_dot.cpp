@@ -28,8 +28,8 @@ struct Line {
 struct Expectation {
     enum Kind { subtree, value } kind;
     size_t depth;
-    int node;   // for a subtree: its parent, -1 for the root; for a value: the node
-    bool right; // for a subtree: which side of its parent it hangs on
+    int node;    // for a subtree: its parent, -1 for the root; for a value: the node
+    bool right;  // for a subtree: which side of its parent it hangs on
 };
 
 bool parse_line(const std::string& text, Line* line, std::string* why)

@@ -5,6 +5,9 @@
 
 #include <malloc.h>
 
+// The linker's --wrap names: __real_X is the C library's X, __wrap_X
+// replaces X in the program's own code.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 void* __real_malloc(size_t size);
 void* __real_realloc(void* block, size_t size);
@@ -110,3 +113,4 @@ void __wrap_free(void* block)
 }
 
 }  // extern "C"
+// NOLINTEND(bugprone-reserved-identifier)
