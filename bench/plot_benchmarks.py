@@ -34,6 +34,7 @@ def main():
     script = [
         "set terminal pngcairo size 1500,900 font 'Helvetica,11'",
         f"set output '{sys.argv[2]}'",
+        "set termoption noenhanced",
         "set multiplot layout 2,3 title 'Time per operation (ns) against the number of values'",
         "set logscale xy", "set grid", "set key top left", "set xlabel 'values'", "set ylabel 'ns per value'",
         "set format x '10^{%T}'",

@@ -8,25 +8,7 @@
 #include <cstring>
 #include <set>
 
-namespace {
-
-const char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
-                    "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
-
-using Node = std::_Rb_tree_node_base;
-
-void print_node(const Node* node, int depth)
-{
-    if (node == nullptr) {
-        printf("%.*s$\n", depth, tabs);
-        return;
-    }
-    print_node(node->_M_left, depth + 1);
-    printf("%.*s%d\n", depth, tabs, *static_cast<const std::_Rb_tree_node<int>*>(node)->_M_valptr());
-    print_node(node->_M_right, depth + 1);
-}
-
-}  // namespace
+#include "multiset_shape.h"
 
 int main()
 {
@@ -40,8 +22,7 @@ int main()
         char* argument = strtok(nullptr, spaces);
         int value = argument != nullptr ? static_cast<int>(atol(argument)) : 0;
         if (strcmp(command, "list") == 0) {
-            // libstdc++ keeps the root as the parent of the header, end().
-            print_node(tree.end()._M_node->_M_parent, 0);
+            print_multiset_shape(tree);
         } else if (strcmp(command, "insert") == 0) {
             tree.insert(value);
         } else if (strcmp(command, "delete") == 0) {

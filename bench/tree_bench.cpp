@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "avltree.h"
+#include "multiset_shape.h"
 
 namespace {
 
@@ -32,9 +33,6 @@ struct AvlTree {
     void list() { print_avltree(&header); }
 };
 
-const char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
-                    "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
-
 struct StdMultiset {
     std::multiset<int> set;
     void insert(int value) { set.insert(value); }
@@ -44,17 +42,7 @@ struct StdMultiset {
             set.erase(it);
     }
     bool contains(int value) { return set.find(value) != set.end(); }
-    static void list_node(const std::_Rb_tree_node_base* node, int depth)
-    {
-        if (node == nullptr) {
-            printf("%.*s$\n", depth, tabs);
-            return;
-        }
-        list_node(node->_M_left, depth + 1);
-        printf("%.*s%d\n", depth, tabs, *static_cast<const std::_Rb_tree_node<int>*>(node)->_M_valptr());
-        list_node(node->_M_right, depth + 1);
-    }
-    void list() { list_node(set.end()._M_node->_M_parent, 0); }
+    void list() { print_multiset_shape(set); }
 };
 
 struct BoostNode : boost::intrusive::avl_set_base_hook<> {
@@ -81,11 +69,11 @@ struct BoostAvlMultiset {
     void list_node(Traits::const_node_ptr node, int depth)
     {
         if (node == nullptr) {
-            printf("%.*s$\n", depth, tabs);
+            printf("%.*s$\n", depth, multiset_shape::tabs);
             return;
         }
         list_node(Traits::get_left(node), depth + 1);
-        printf("%.*s%d\n", depth, tabs, Set::value_traits::to_value_ptr(node)->value);
+        printf("%.*s%d\n", depth, multiset_shape::tabs, Set::value_traits::to_value_ptr(node)->value);
         list_node(Traits::get_right(node), depth + 1);
     }
     void list() { list_node(set.empty() ? nullptr : set.root().pointed_node(), 0); }

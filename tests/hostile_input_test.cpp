@@ -12,12 +12,6 @@ namespace {
 
 using namespace std::string_literals;
 
-struct HostileCase {
-    const char* name;
-    std::string input;
-    std::string out;
-};
-
 // Each 1023-byte piece of a long line is a command line of its own.
 std::string not_a_command_per_piece(const std::string& line)
 {
@@ -39,7 +33,7 @@ const std::string mib_line(1 << 20, 'x');
 
 TEST(HostileInputTest, EndsNormallyWithTheExpectedOutput)
 {
-    const HostileCase cases[] = {
+    expect_scripts({
         {"NUL bytes inside lines", "insert 4\0 9\n\0insert 5\nlist\0 more\n"s, "\t$\n4\n\t$\n"},
         {"every byte from 0x80 to 0xFF", high_bytes() + "\ninsert " + high_bytes() + "\nlist\n",
          high_bytes() + ": not a command.\n\t$\n0\n\t$\n"},
@@ -53,14 +47,7 @@ TEST(HostileInputTest, EndsNormallyWithTheExpectedOutput)
          "insert 123456789012345678901234567890\ninsert -000000000000000000000000000005\ninsert -\ninsert +\nlist\n",
          "\t\t$\n\t-5\n\t\t\t$\n\t\t0\n\t\t\t$\n0\n\t\t$\n\t2147483647\n\t\t$\n"},
         {"a million blank lines", std::string(1000000, '\n') + "list\n", "$\n"},
-    };
-    for (const HostileCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ProgramResult result = run_avltree(c.input);
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.exit_status, 0);
-    }
+    });
 }
 
 // The most heap bytes the program held at once, as its allocator seam counts

@@ -11,17 +11,11 @@ namespace {
 
 using namespace std::string_literals;
 
-struct ScriptCase {
-    const char* name;
-    std::string input;
-    std::string out;
-};
-
 const std::string one_node_4 = "\t$\n4\n\t$\n";
 
 TEST(ProgramTest, RunsScripts)
 {
-    const ScriptCase cases[] = {
+    expect_scripts({
         {"empty input", "", ""},
         {"list of the empty tree", "list\n", "$\n"},
         {"blank and whitespace-only lines", "\n   \n\t \t\n\r\n", ""},
@@ -44,14 +38,7 @@ TEST(ProgramTest, RunsScripts)
         {"a NUL byte ends the line's text", "ins\0ert 4\nlist\n"s, "ins: not a command.\n$\n"},
         {"high bytes are ordinary characters", "\xff\xfe\x80 1\ninsert \xe9\nlist\n",
          "\xff\xfe\x80: not a command.\n\t$\n0\n\t$\n"},
-    };
-    for (const ScriptCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ProgramResult result = run_avltree(c.input);
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.exit_status, 0);
-    }
+    });
 }
 
 TEST(SplitCommandLineTest, FindsTheFirstTwoWords)

@@ -21,3 +21,14 @@ ProgramResult run_program(const std::vector<std::string>& command, const std::st
 
 /// The avltree executable under test.
 ProgramResult run_avltree(const std::string& input);
+
+/// One end-to-end run: given input, avltree must write exactly out, nothing
+/// on standard error, and exit 0.
+struct ScriptCase {
+    const char* name;
+    std::string input;
+    std::string out;
+};
+
+/// Runs each case under its name's trace.
+void expect_scripts(const std::vector<ScriptCase>& cases);
