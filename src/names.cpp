@@ -24,7 +24,8 @@ void release_name(Name* name)
 {
     if (name == nullptr || name->released)
         return;
-    free(name->dyn_buffer);
+    if (name->dyn_buffer != nullptr)
+        free(name->dyn_buffer);
     name->released = 1;
 }
 

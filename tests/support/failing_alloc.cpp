@@ -73,11 +73,6 @@ long blocks_outstanding()
     return outstanding;
 }
 
-long peak_bytes()
-{
-    return peak;
-}
-
 extern "C" {
 
 void* __wrap_malloc(size_t size)

@@ -19,6 +19,3 @@ long allocations_seen();
 
 /// Blocks allocated through the seam and not yet freed through it.
 long blocks_outstanding();
-
-/// The most bytes that blocks allocated through the seam held at once.
-long peak_bytes();

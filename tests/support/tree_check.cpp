@@ -26,7 +26,7 @@ TreePtr build_tree(std::initializer_list<int> values)
     return tree;
 }
 
-TreeNode* make_tnode(int value, TreeNode* lchild, TreeNode* rchild, int height)
+TreeNode* make_tnode(int value, TreeNode* lchild, TreeNode* rchild)
 {
     auto* node = static_cast<TreeNode*>(malloc(sizeof(TreeNode)));
     init_tnode(node);
@@ -36,7 +36,7 @@ TreeNode* make_tnode(int value, TreeNode* lchild, TreeNode* rchild, int height)
     for (TreeNode* child : {lchild, rchild})
         if (child != nullptr)
             child->parent = node;
-    node->height = height != 0 ? height : calc_chlnbased_tnheight(node);
+    node->height = calc_chlnbased_tnheight(node);
     return node;
 }
 

@@ -21,9 +21,9 @@ TreePtr make_tree();
 /// A tree made by inserting values in order.
 TreePtr build_tree(std::initializer_list<int> values);
 
-/// A node for hand-built trees, with the given value and stored height and
-/// children linked both ways; height 0 asks for the height the children imply.
-TreeNode* make_tnode(int value, TreeNode* lchild = nullptr, TreeNode* rchild = nullptr, int height = 0);
+/// A node for hand-built trees, with children linked both ways and the
+/// height they imply.
+TreeNode* make_tnode(int value, TreeNode* lchild = nullptr, TreeNode* rchild = nullptr);
 
 /// A tree whose root is root.
 TreePtr adopt_tree(TreeNode* root);
