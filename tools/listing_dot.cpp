@@ -54,7 +54,8 @@ bool parse_line(const std::string& text, Line* line, std::string* why)
     return true;
 }
 
-void write_graph(std::ostream& out, int number, const std::vector<Node>& nodes, int root)
+// Node 0, when there is one, is the root.
+void write_graph(std::ostream& out, int number, const std::vector<Node>& nodes)
 {
     out << "digraph tree_" << number << " {\n"
         << "    graph [ordering=out];\n"
@@ -70,7 +71,7 @@ void write_graph(std::ostream& out, int number, const std::vector<Node>& nodes, 
             ++empty_count;
         }
     };
-    if (root < 0)
+    if (nodes.empty())
         out << "    e0 [shape=point, width=0.06];\n";
     for (size_t i = 0; i < nodes.size(); ++i)
         out << "    n" << i << " [label=\"" << nodes[i].value << "\"];\n";
@@ -87,18 +88,16 @@ bool convert_listings_to_dot(std::istream& in, std::ostream& out, std::string* e
 {
     std::ostringstream graphs;
     int graph_count = 0;
-    std::vector<Node> nodes;
-    int root = -1;
+    std::vector<Node> nodes;  // in pre-order
     std::vector<Expectation> expected;
     auto start_listing = [&] {
         nodes.clear();
-        root = -1;
         expected = {{Expectation::subtree, 0, -1, false}};
     };
     auto link = [&](const Expectation& subtree, int child) {
         if (subtree.node < 0)
-            root = child;
-        else if (subtree.right)
+            return;  // the root is node 0
+        if (subtree.right)
             nodes[static_cast<size_t>(subtree.node)].right = child;
         else
             nodes[static_cast<size_t>(subtree.node)].left = child;
@@ -143,7 +142,7 @@ bool convert_listings_to_dot(std::istream& in, std::ostream& out, std::string* e
             expected.push_back({Expectation::subtree, next.depth + 1, node, false});
         }
         if (expected.empty()) {
-            write_graph(graphs, ++graph_count, nodes, root);
+            write_graph(graphs, ++graph_count, nodes);
             start_listing();
         }
     }
