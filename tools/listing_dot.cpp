@@ -126,10 +126,8 @@ bool convert_listings_to_dot(std::istream& in, std::ostream& out, std::string* e
                 nodes[static_cast<size_t>(next.node)].value = line.value;
                 break;
             }
-            if (line.empty_subtree && line.depth == next.depth) {
-                link(next, -1);
-                break;
-            }
+            if (line.empty_subtree && line.depth == next.depth)
+                break;  // links start out empty
             if (line.depth <= next.depth)
                 return fail("expected a subtree at depth " + std::to_string(next.depth));
             // A node at next.depth whose left subtree this line begins: its
