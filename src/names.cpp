@@ -65,7 +65,7 @@ bool append_range_to_name(Name* name, const char* begin, const char* end)
     if (!expand_name(name, new_length))
         return false;
     // strncpy's rule: a terminator inside the range ends the copy, and the
-    // rest of the range is filled with terminators.
+    // rest of the range, and the byte after it, are filled with terminators.
     char* dest = get_buffer_of_name(name) + name->length;
     auto count = static_cast<size_t>(end - begin);
     const void* terminator = memchr(begin, '\0', count);
