@@ -34,7 +34,6 @@ def main():
     script = [
         "set terminal pngcairo size 1500,900 font 'Helvetica,11'",
         f"set output '{sys.argv[2]}'",
-        "set termoption noenhanced",
         "set multiplot layout 2,3 title 'Time per operation (ns) against the number of values'",
         "set logscale xy", "set grid", "set key top left", "set xlabel 'values'", "set ylabel 'ns per value'",
         "set format x '10^{%T}'",
@@ -46,7 +45,7 @@ def main():
             points = sorted(series[operation][container])
             if not points:
                 continue
-            plots.append(f"'-' using 1:2 with linespoints lw 2 title '{LABELS[container]}'")
+            plots.append(f"'-' using 1:2 with linespoints lw 2 title '{LABELS[container]}' noenhanced")
             data.append("\n".join(f"{n} {ns}" for n, ns in points) + "\ne")
         script.append(f"set title '{operation}'")
         script.append("plot " + ", ".join(plots))
