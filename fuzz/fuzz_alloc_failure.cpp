@@ -3,8 +3,6 @@
 // does. The failure must record the message of the function that allocates,
 // leave the tree exactly as it was before that command, and, once the tree
 // and the Name are freed, leave no block behind.
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "errors.h"
@@ -13,14 +11,6 @@
 #include "shell.h"
 
 namespace {
-
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        fprintf(stderr, "%s\n", what);
-        abort();
-    }
-}
 
 // The message of the allocation that failed, the n-th of its command's.
 const char* expected_message(bool name_grows, long n)

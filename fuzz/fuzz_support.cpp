@@ -1,11 +1,9 @@
 #include "fuzz_support.h"
 
-#include <cctype>
-#include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 
 #include "tree_verify.h"
@@ -15,11 +13,10 @@ std::vector<std::string> cut_into_command_lines(const uint8_t* data, size_t size
     std::vector<std::string> lines;
     const char* text = reinterpret_cast<const char*>(data);
     for (size_t begin = 0; begin < size;) {
+        // A read takes at most 1023 bytes and stops after a newline.
         size_t end = begin;
-        while (end < size && end - begin < 1023 && text[end] != '\n')
-            ++end;
-        if (end < size && text[end] == '\n' && end - begin < 1023)
-            ++end;
+        size_t limit = std::min(size, begin + 1023);
+        while (end < limit && text[end++] != '\n') { }
         std::string piece(text + begin, end - begin);
         lines.push_back(piece.substr(0, piece.find_first_of(std::string("\n\0", 2))));
         begin = end;
@@ -64,21 +61,22 @@ std::string snapshot_tree(const TreeNode* header)
     return out;
 }
 
-void require_tree_matches(const TreeNode* header, const std::multiset<int>& model)
+void require(bool condition, const std::string& what)
 {
-    std::string why = verify_tree(header);
-    if (!why.empty()) {
-        fprintf(stderr, "broken tree: %s\n", why.c_str());
-        abort();
-    }
-    if (inorder_values(header) != std::vector<int>(model.begin(), model.end())) {
-        fprintf(stderr, "tree and model differ\n");
+    if (!condition) {
+        fprintf(stderr, "%s\n", what.c_str());
         abort();
     }
 }
 
+void require_tree_matches(const TreeNode* header, const std::multiset<int>& model)
+{
+    std::string why = verify_tree(header);
+    require(why.empty(), "broken tree: " + why);
+    require(inorder_values(header) == std::vector<int>(model.begin(), model.end()), "tree and model differ");
+}
+
 void silence_stdout()
 {
-    if (freopen("/dev/null", "w", stdout) == nullptr)
-        abort();
+    require(freopen("/dev/null", "w", stdout) != nullptr, "cannot open /dev/null");
 }

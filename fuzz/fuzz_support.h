@@ -22,6 +22,9 @@ void apply_to_model(const std::string& text, std::multiset<int>* model);
 /// Every node's value and height in pre-order, "$" for empty subtrees.
 std::string snapshot_tree(const TreeNode* header);
 
+/// Aborts with what as the message when condition is false.
+void require(bool condition, const std::string& what);
+
 /// Aborts with a message when the tree is broken or differs from the model.
 void require_tree_matches(const TreeNode* header, const std::multiset<int>& model);
 
