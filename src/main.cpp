@@ -2,12 +2,11 @@
 // standard input. Exit status 0 at the end of input, 1 after running out of
 // memory (with the failure report on standard output), abnormal termination
 // after a failed consistency check.
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "errors.h"
 #include "shell.h"
+#include "terminal.h"
 
 namespace {
 char input_buffer[1 << 16];
@@ -19,9 +18,9 @@ int main()
     // At a terminal standard output stays line-buffered, so that each listing
     // shows as soon as its command is entered; into a file or a pipe it goes
     // in large blocks.
-    if (!isatty(STDOUT_FILENO))
+    if (!is_terminal(stdout))
         setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
-    if (!isatty(STDIN_FILENO))
+    if (!is_terminal(stdin))
         setvbuf(stdin, input_buffer, _IOFBF, sizeof input_buffer);
     if (do_things())
         return 0;

@@ -3,16 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <malloc.h>
+#include "failing_alloc_platform.h"
 
-// The linker's --wrap names: __real_X is the C library's X, __wrap_X
-// replaces X in the program's own code.
 // NOLINTBEGIN(bugprone-reserved-identifier)
-extern "C" {
-void* __real_malloc(size_t size);
-void* __real_realloc(void* block, size_t size);
-void __real_free(void* block);
-}
 
 namespace {
 
@@ -28,7 +21,7 @@ void count_block(void* block, int sign)
     if (block == nullptr)
         return;
     outstanding += sign;
-    bytes += sign * static_cast<long>(malloc_usable_size(block));
+    bytes += sign * static_cast<long>(usable_size(block));
     if (bytes > peak)
         peak = bytes;
 }
@@ -39,8 +32,13 @@ bool next_allocation_fails()
     return fail_at != 0 && (seen == fail_at || (fail_from_on && seen > fail_at));
 }
 
+// The counts start here: blocks the C runtime allocated while starting up
+// (on Windows, the copy of the arguments) are not the program's.
 __attribute__((constructor)) void arm_from_environment()
 {
+    outstanding = 0;
+    bytes = 0;
+    peak = 0;
     if (const char* n = getenv("AVLTREE_FAIL_AT"))
         fail_allocation_at(atol(n), getenv("AVLTREE_FAIL_FROM_ON") != nullptr);
 }
@@ -89,7 +87,7 @@ void* __wrap_realloc(void* block, size_t size)
     if (next_allocation_fails())
         return nullptr;
     // The old block's size must be read before realloc may free it.
-    long old_size = block != nullptr ? static_cast<long>(malloc_usable_size(block)) : 0;
+    long old_size = block != nullptr ? static_cast<long>(usable_size(block)) : 0;
     void* moved = __real_realloc(block, size);
     if (moved == nullptr)
         return nullptr;

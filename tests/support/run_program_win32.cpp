@@ -1,0 +1,164 @@
+#include <windows.h>
+
+#include <cctype>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include "run_program.h"
+
+namespace {
+
+// One argument as the C runtime's command-line parser reads it back: quoted,
+// with the backslashes before a quote doubled.
+void append_quoted(std::string* line, const std::string& word)
+{
+    line->push_back('"');
+    size_t backslashes = 0;
+    for (char c : word) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        line->append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        line->push_back(c);
+    }
+    line->append(2 * backslashes, '\\');
+    line->push_back('"');
+}
+
+std::string command_line(const std::vector<std::string>& command)
+{
+    std::string line;
+    for (const std::string& word : command) {
+        if (!line.empty())
+            line.push_back(' ');
+        append_quoted(&line, word);
+    }
+    return line;
+}
+
+bool same_name(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (toupper(static_cast<unsigned char>(a[i])) != toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+// This process's environment with env's variables set: "NAME=value" strings,
+// each terminated, and one more terminator at the end.
+std::string environment_block(const std::vector<std::pair<std::string, std::string>>& env)
+{
+    std::string block;
+    char* strings = GetEnvironmentStringsA();
+    for (const char* entry = strings; *entry != '\0'; entry += strlen(entry) + 1) {
+        std::string text = entry;
+        // Names may start with '=' (the per-drive directories).
+        std::string name = text.substr(0, text.find('=', 1));
+        bool replaced = false;
+        for (const auto& [key, value] : env)
+            replaced = replaced || same_name(name, key);
+        if (!replaced)
+            block.append(text).push_back('\0');
+    }
+    FreeEnvironmentStringsA(strings);
+    for (const auto& [key, value] : env)
+        block.append(key).append("=").append(value).push_back('\0');
+    block.push_back('\0');
+    return block;
+}
+
+// A pipe whose child's end is inherited and whose own end is not.
+void make_pipe(HANDLE* read_end, HANDLE* write_end, bool child_reads)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    if (!CreatePipe(read_end, write_end, &inherit, 0))
+        throw std::runtime_error("CreatePipe failed");
+    SetHandleInformation(child_reads ? *write_end : *read_end, HANDLE_FLAG_INHERIT, 0);
+}
+
+void read_all(HANDLE pipe, std::string* sink)
+{
+    char chunk[65536];
+    DWORD n;
+    while (ReadFile(pipe, chunk, sizeof chunk, &n, nullptr) && n > 0)
+        sink->append(chunk, n);
+}
+
+// The program writes text-mode output, a CR before every LF; this undoes
+// exactly that.
+std::string without_carriage_returns(const std::string& text)
+{
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            plain.push_back(text[i]);
+    }
+    return plain;
+}
+
+}  // namespace
+
+ProgramResult run_program(const std::vector<std::string>& command, const std::string& input,
+                          const std::vector<std::pair<std::string, std::string>>& env)
+{
+    HANDLE in_read, in_write, out_read, out_write, err_read, err_write;
+    make_pipe(&in_read, &in_write, true);
+    make_pipe(&out_read, &out_write, false);
+    make_pipe(&err_read, &err_write, false);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in_read;
+    startup.hStdOutput = out_write;
+    startup.hStdError = err_write;
+    std::string line = command_line(command);
+    std::string block = environment_block(env);
+    PROCESS_INFORMATION process;
+    // Wine now and then fails a start with ERROR_INTERNAL_ERROR when many
+    // processes start at once; a second try succeeds.
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, block.data(), nullptr, &startup,
+                                 &process) != 0;
+        if (!started && GetLastError() != ERROR_INTERNAL_ERROR)
+            break;
+    }
+    for (HANDLE child_end : {in_read, out_write, err_write})
+        CloseHandle(child_end);
+    if (!started) {
+        for (HANDLE own_end : {in_write, out_read, err_read})
+            CloseHandle(own_end);
+        throw std::runtime_error("CreateProcess failed for " + line);
+    }
+    CloseHandle(process.hThread);
+
+    ProgramResult result{};
+    std::thread feeder([&] {
+        DWORD n;
+        for (size_t written = 0; written < input.size(); written += n) {
+            if (!WriteFile(in_write, input.data() + written, static_cast<DWORD>(input.size() - written), &n, nullptr))
+                break;
+        }
+        CloseHandle(in_write);
+    });
+    std::thread error_reader(read_all, err_read, &result.err);
+    read_all(out_read, &result.out);
+    error_reader.join();
+    feeder.join();
+    CloseHandle(out_read);
+    CloseHandle(err_read);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    result.out = without_carriage_returns(result.out);
+    result.err = without_carriage_returns(result.err);
+    result.exit_status = static_cast<int>(code);
+    return result;
+}
