@@ -1,7 +1,8 @@
 // avltree: keeps an AVL tree of 32-bit integers, driven by commands on
-// standard input. Exit status 0 at the end of input, 1 after running out of
-// memory (with the failure report on standard output), abnormal termination
-// after a failed consistency check.
+// standard input. Exit status 0 at the end of input; 1 after running out of
+// memory or failing to read input (with the failure report on standard
+// output), or when standard output could not be written (with a line on
+// standard error); abnormal termination after a failed consistency check.
 #include <cstdio>
 
 #include "errors.h"
@@ -22,9 +23,12 @@ int main()
         setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
     if (!is_terminal(stdin))
         setvbuf(stdin, input_buffer, _IOFBF, sizeof input_buffer);
-    if (do_things())
-        return 0;
-    fputs("Error!\n", stdout);
-    print_error_messages();
-    return 1;
+    bool ok = do_things();
+    // A report on an output that failed would be lost too.
+    if (!ok && output_intact()) {
+        fputs("Error!\n", stdout);
+        print_error_messages();
+    }
+    bool written = close_output();
+    return ok && written ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "shell.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,12 @@
 namespace {
 
 constexpr int line_buffer_size = 1024;
+
+// Why the first write to standard output failed (an errno value); 0 while
+// none has. The stream keeps only a flag, and a failed write can leave
+// nothing to write at the end, so the reason is kept from the moment the
+// flag is first seen.
+int write_failure;
 
 bool is_space(const char* c)
 {
@@ -62,7 +69,8 @@ bool do_things()
             ok = accept_command(&line, &at_end);
             if (!ok || at_end)
                 break;
-            ok = execute_command(header, get_buffer_of_name(&line));
+            // Once output is lost, so would be that of every later command.
+            ok = execute_command(header, get_buffer_of_name(&line)) && output_intact();
         }
     }
     release_name(&line);
@@ -83,11 +91,17 @@ bool accept_command(Name* name, bool* at_end)
         return false;
     }
     bool ok = true;
-    if (fgets(buffer, line_buffer_size, stdin) == nullptr) {
-        *at_end = true;  // a read error counts as the end of input
-    } else {
+    if (fgets(buffer, line_buffer_size, stdin) != nullptr) {
         strip_newline(buffer);
         ok = append_string_to_name(name, buffer);
+    } else if (ferror(stdin)) {
+        // Input that can't be read is not the end of input: the commands
+        // after it were never run.
+        fprintf(stderr, "avltree: read error: %s\n", strerror(errno));
+        add_error_message("accept_command: read failed.\n");
+        ok = false;
+    } else {
+        *at_end = true;
     }
     free(buffer);
     return ok;
@@ -140,6 +154,28 @@ void strip_newline(char* line)
             return;
         }
     }
+}
+
+bool output_intact()
+{
+    if (write_failure == 0 && ferror(stdout))
+        write_failure = errno != 0 ? errno : EIO;
+    return write_failure == 0;
+}
+
+bool close_output()
+{
+    fflush(stdout);
+    bool intact = output_intact();
+    // A standard output that was never open loses nothing when nothing was
+    // written to it.
+    if (fclose(stdout) != 0 && intact && errno != EBADF) {
+        write_failure = errno;
+        intact = false;
+    }
+    if (!intact)
+        fprintf(stderr, "avltree: write error: %s\n", strerror(write_failure));
+    return intact;
 }
 
 int32_t parse_argument(const char* text)

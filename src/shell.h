@@ -20,19 +20,30 @@ struct CommandWords {
     char* argument;
 };
 
-/// Runs the whole loop on a tree of its own. True when input ended, false
-/// after running out of memory, with the messages recorded. Frees everything
-/// either way.
+/// Runs the whole loop on a tree of its own. True when input ended; false,
+/// with the messages recorded, after running out of memory or failing to read
+/// input, and false at once when writing standard output has failed. Frees
+/// everything either way.
 bool do_things();
 
 /// Reads the next line into name, without its newline; sets *at_end instead
 /// when there is no more input. False, with a message recorded, when memory
-/// runs out.
+/// runs out, or when reading fails: that also writes "avltree: read error:
+/// <reason>" to standard error.
 bool accept_command(Name* name, bool* at_end);
 
 /// Runs one command line on the tree below header. False, with a message
 /// recorded, only when memory runs out.
 bool execute_command(TreeNode* tree, const char* text);
+
+/// True while every write to standard output has succeeded. The reason for
+/// the first failure is kept for close_output.
+bool output_intact();
+
+/// Flushes and closes standard output. False when anything written to it
+/// was lost, now or earlier; then "avltree: write error: <reason>" goes to
+/// standard error.
+bool close_output();
 
 /// Splits line in place: terminates the first two words, ignores the rest.
 void split_command_line(CommandWords* words, char* line);

@@ -1,7 +1,8 @@
 // run_program: runs an executable over pipes, feeding it standard input and
-// collecting both output streams. When AVLTREE_TEST_WRAPPER is set (say, to
-// "valgrind -q --error-exitcode=99 --leak-check=full"), its words are run
-// first, with the command after them.
+// collecting both output streams. On POSIX systems, when AVLTREE_TEST_WRAPPER
+// is set (say, to "valgrind -q --error-exitcode=99 --leak-check=full"), its
+// words are run first, with the command after them. On Windows the CR of
+// each CRLF that the program writes in text mode is taken out again.
 #pragma once
 
 #include <string>
@@ -11,13 +12,27 @@
 struct ProgramResult {
     std::string out;
     std::string err;
-    int exit_status;  // -1 when it ended by a signal
+    int exit_status;  // -1 when it ended by a signal; on Windows, 3 after abort()
     int signal;       // 0 when it exited
 };
 
 /// command is the program and its arguments; env adds to the environment.
 ProgramResult run_program(const std::vector<std::string>& command, const std::string& input,
                           const std::vector<std::pair<std::string, std::string>>& env = {});
+
+/// How a test replaces the program's standard streams. POSIX only.
+struct StreamSetup {
+    static constexpr int closed = -2;
+    int input_fd = -1;                    // instead of the input pipe
+    int output_fd = -1;                   // instead of the output pipe, or closed
+    bool read_fails_after_input = false;  // the read after the input fails
+    bool ignore_sigpipe = false;
+};
+
+/// run_program with the program's streams set up as streams says.
+ProgramResult run_program_with_streams(const std::vector<std::string>& command, const std::string& input,
+                                       const StreamSetup& streams,
+                                       const std::vector<std::pair<std::string, std::string>>& env = {});
 
 /// The avltree executable under test.
 ProgramResult run_avltree(const std::string& input);

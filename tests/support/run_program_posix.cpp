@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,28 +32,45 @@ std::vector<std::string> command_line(const std::vector<std::string>& command)
 ProgramResult run_program(const std::vector<std::string>& command, const std::string& input,
                           const std::vector<std::pair<std::string, std::string>>& env)
 {
+    return run_program_with_streams(command, input, {}, env);
+}
+
+ProgramResult run_program_with_streams(const std::vector<std::string>& command, const std::string& input,
+                                       const StreamSetup& streams,
+                                       const std::vector<std::pair<std::string, std::string>>& env)
+{
     std::vector<std::string> words = command_line(command);
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
     int in[2], out[2], err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
+    // A stream socket reads like a pipe, and a close with unread data in
+    // this end makes the other end's next read fail.
+    bool in_made = streams.read_fails_after_input ? socketpair(AF_UNIX, SOCK_STREAM, 0, in) == 0 : pipe(in) == 0;
+    if (!in_made || pipe(out) != 0 || pipe(err) != 0)
         throw std::runtime_error("pipe failed");
     pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
+        dup2(streams.input_fd >= 0 ? streams.input_fd : in[0], 0);
+        if (streams.output_fd == StreamSetup::closed)
+            close(1);
+        else
+            dup2(streams.output_fd >= 0 ? streams.output_fd : out[1], 1);
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
             close(fd);
+        if (streams.ignore_sigpipe)
+            signal(SIGPIPE, SIG_IGN);
         for (const auto& [key, value] : env)
             setenv(key.c_str(), value.c_str(), 1);
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    if (streams.read_fails_after_input && write(in[0], "x", 1) != 1)
+        throw std::runtime_error("write failed");
     close(in[0]);
     close(out[1]);
     close(err[1]);

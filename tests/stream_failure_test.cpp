@@ -1,0 +1,105 @@
+// Output that can't be written and input that can't be read, end to end:
+// each ends the run with status 1 and names the failure on standard error.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "run_program.h"
+
+namespace {
+
+struct FailureCase {
+    const char* name;
+    std::string input;
+    StreamSetup streams;
+    std::string out;
+    std::string err;
+};
+
+// More than the program's 64 KiB output buffer, so that a write fails while
+// commands are still running.
+std::string large_listing_script()
+{
+    std::string script;
+    for (int i = 0; i < 10000; ++i)
+        script += "insert " + std::to_string(i) + "\n";
+    return script + "list\ninsert 1\nlist\n";
+}
+
+int open_or_die(const char* path, int flags)
+{
+    int fd = open(path, flags);
+    EXPECT_GE(fd, 0) << path;
+    return fd;
+}
+
+// The write end of a pipe whose reader has gone.
+int pipe_without_reader()
+{
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    return ends[1];
+}
+
+TEST(StreamFailureTest, EndsTheRunWithStatusOneAndTheReason)
+{
+    const std::string listing_1 = "\t$\n1\n\t$\n";
+    const std::string report = "Error!\naccept_command: read failed.\n\n";
+    const FailureCase cases[] = {
+        {"output to a full device", "insert 1\nlist\n", {.output_fd = open_or_die("/dev/full", O_WRONLY)}, "",
+         "avltree: write error: No space left on device\n"},
+        {"a full device while commands run", large_listing_script(),
+         {.output_fd = open_or_die("/dev/full", O_WRONLY)}, "", "avltree: write error: No space left on device\n"},
+        {"no standard output", "insert 1\nlist\n", {.output_fd = StreamSetup::closed}, "",
+         "avltree: write error: Bad file descriptor\n"},
+        {"a pipe whose reader has gone, SIGPIPE ignored", "insert 1\nlist\n",
+         {.output_fd = pipe_without_reader(), .ignore_sigpipe = true}, "", "avltree: write error: Broken pipe\n"},
+        {"standard input a directory", "", {.input_fd = open_or_die("/", O_RDONLY)}, report,
+         "avltree: read error: Is a directory\n"},
+        {"a read error after two commands", "insert 1\nlist\n", {.read_fails_after_input = true}, listing_1 + report,
+         "avltree: read error: Connection reset by peer\n"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramResult result = run_program_with_streams({AVLTREE_PROGRAM}, c.input, c.streams);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.exit_status, 1);
+        // The program with the allocator seam also says that every block
+        // was freed.
+        ProgramResult counted =
+            run_program_with_streams({AVLTREE_FAILING_PROGRAM}, c.input, c.streams, {{"AVLTREE_FAIL_AT", "0"}});
+        EXPECT_EQ(counted.out, c.out);
+        EXPECT_EQ(counted.err.substr(0, c.err.size()), c.err);
+        EXPECT_NE(counted.err.find(" outstanding 0 "), std::string::npos) << counted.err;
+        for (int fd : {c.streams.input_fd, c.streams.output_fd}) {
+            if (fd >= 0)
+                close(fd);
+        }
+    }
+}
+
+TEST(StreamFailureTest, NothingLostIsNoFailure)
+{
+    // With no standard output but nothing to write, nothing is lost.
+    ProgramResult quiet = run_program_with_streams({AVLTREE_PROGRAM}, "insert 1\ndelete 1\n",
+                                                   {.output_fd = StreamSetup::closed});
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.exit_status, 0);
+}
+
+TEST(StreamFailureTest, ReaderGoneEndsTheProgramBySigpipe)
+{
+    int output = pipe_without_reader();
+    ProgramResult result = run_program_with_streams({AVLTREE_PROGRAM}, "list\n", {.output_fd = output});
+    close(output);
+    EXPECT_EQ(result.signal, SIGPIPE);
+    EXPECT_EQ(result.err, "");
+}
+
+}  // namespace
