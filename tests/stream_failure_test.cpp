@@ -51,17 +51,35 @@ TEST(StreamFailureTest, EndsTheRunWithStatusOneAndTheReason)
     const std::string listing_1 = "\t$\n1\n\t$\n";
     const std::string report = "Error!\naccept_command: read failed.\n\n";
     const FailureCase cases[] = {
-        {"output to a full device", "insert 1\nlist\n", {.output_fd = open_or_die("/dev/full", O_WRONLY)}, "",
+        {"output to a full device",
+         "insert 1\nlist\n",
+         {.output_fd = open_or_die("/dev/full", O_WRONLY)},
+         "",
          "avltree: write error: No space left on device\n"},
-        {"a full device while commands run", large_listing_script(),
-         {.output_fd = open_or_die("/dev/full", O_WRONLY)}, "", "avltree: write error: No space left on device\n"},
-        {"no standard output", "insert 1\nlist\n", {.output_fd = StreamSetup::closed}, "",
+        {"a full device while commands run",
+         large_listing_script(),
+         {.output_fd = open_or_die("/dev/full", O_WRONLY)},
+         "",
+         "avltree: write error: No space left on device\n"},
+        {"no standard output",
+         "insert 1\nlist\n",
+         {.output_fd = StreamSetup::closed},
+         "",
          "avltree: write error: Bad file descriptor\n"},
-        {"a pipe whose reader has gone, SIGPIPE ignored", "insert 1\nlist\n",
-         {.output_fd = pipe_without_reader(), .ignore_sigpipe = true}, "", "avltree: write error: Broken pipe\n"},
-        {"standard input a directory", "", {.input_fd = open_or_die("/", O_RDONLY)}, report,
+        {"a pipe whose reader has gone, SIGPIPE ignored",
+         "insert 1\nlist\n",
+         {.output_fd = pipe_without_reader(), .ignore_sigpipe = true},
+         "",
+         "avltree: write error: Broken pipe\n"},
+        {"standard input a directory",
+         "",
+         {.input_fd = open_or_die("/", O_RDONLY)},
+         report,
          "avltree: read error: Is a directory\n"},
-        {"a read error after two commands", "insert 1\nlist\n", {.read_fails_after_input = true}, listing_1 + report,
+        {"a read error after two commands",
+         "insert 1\nlist\n",
+         {.read_fails_after_input = true},
+         listing_1 + report,
          "avltree: read error: Connection reset by peer\n"},
     };
     for (const FailureCase& c : cases) {
@@ -87,8 +105,8 @@ TEST(StreamFailureTest, EndsTheRunWithStatusOneAndTheReason)
 TEST(StreamFailureTest, NothingLostIsNoFailure)
 {
     // With no standard output but nothing to write, nothing is lost.
-    ProgramResult quiet = run_program_with_streams({AVLTREE_PROGRAM}, "insert 1\ndelete 1\n",
-                                                   {.output_fd = StreamSetup::closed});
+    ProgramResult quiet =
+        run_program_with_streams({AVLTREE_PROGRAM}, "insert 1\ndelete 1\n", {.output_fd = StreamSetup::closed});
     EXPECT_EQ(quiet.err, "");
     EXPECT_EQ(quiet.exit_status, 0);
 }
