@@ -7,7 +7,8 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/avltree bin/avltree-dot share/man/man1/avltree.1 share/man/man1/avltree-dot.1; do
+for file in bin/avltree bin/avltree-dot share/man/man1/avltree.1.gz share/man/man1/avltree-dot.1.gz \
+    share/doc/avltree/changelog.gz share/doc/avltree/copyright; do
     [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 
@@ -18,8 +19,8 @@ printf '%s\n' "$listing" | "$prefix/bin/avltree-dot" | grep -q '^digraph tree_1 
 
 # The pages render without a warning.
 for page in avltree avltree-dot; do
-    warnings=$(groff -man -ww -z "$prefix/share/man/man1/$page.1" 2>&1)
+    warnings=$(zcat "$prefix/share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1)
     [ -z "$warnings" ] || { echo "$page.1: $warnings"; exit 1; }
-    man -l "$prefix/share/man/man1/$page.1" 2>&1 >/dev/null | grep . && exit 1
+    man -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null | grep . && exit 1
 done
 echo "installed and ran from $prefix"
