@@ -9,6 +9,7 @@
 
 #include "errors.h"
 #include "mbchar.h"
+#include "terminal.h"
 #include "util.h"
 
 namespace {
@@ -20,6 +21,9 @@ constexpr int line_buffer_size = 1024;
 // nothing to write at the end, so the reason is kept from the moment the
 // flag is first seen.
 int write_failure;
+
+// Whether standard output is a terminal, as do_things found it.
+bool output_is_terminal;
 
 bool is_space(const char* c)
 {
@@ -51,6 +55,27 @@ char* skip_word(char* p)
     }
 }
 
+// At a terminal the control bytes of a word are shown as ^ and a letter, as
+// cat -v shows them, so that what was typed can't steer the terminal; into a
+// file or a pipe the word goes as it came.
+void print_unknown_word(const char* word)
+{
+    if (!output_is_terminal) {
+        printf("%s: not a command.\n", word);
+        return;
+    }
+    for (const char* p = word; *p != '\0'; ++p) {
+        auto byte = static_cast<unsigned char>(*p);
+        if (byte < 0x20 || byte == 0x7f) {
+            putchar('^');
+            putchar(byte ^ 0x40);
+        } else {
+            putchar(byte);
+        }
+    }
+    fputs(": not a command.\n", stdout);
+}
+
 }  // namespace
 
 bool do_things()
@@ -64,13 +89,19 @@ bool do_things()
         ok = false;
     } else {
         init_tnode(header);
+        // Someone typing sees each answer at once, wherever output goes.
+        bool typed = is_terminal(stdin);
+        output_is_terminal = is_terminal(stdout);
         bool at_end = false;
         while (ok) {
             ok = accept_command(&line, &at_end);
             if (!ok || at_end)
                 break;
+            ok = execute_command(header, get_buffer_of_name(&line));
+            if (typed)
+                fflush(stdout);
             // Once output is lost, so would be that of every later command.
-            ok = execute_command(header, get_buffer_of_name(&line)) && output_intact();
+            ok = ok && output_intact();
         }
     }
     release_name(&line);
@@ -126,7 +157,7 @@ bool execute_command(TreeNode* tree, const char* text)
     else if (strcmp(words.command, "delete") == 0)
         delete_value_fromtree(tree, parse_argument(words.argument));
     else if (words.command[0] != '\0')
-        printf("%s: not a command.\n", words.command);
+        print_unknown_word(words.command);
     free(copy);
     return ok;
 }

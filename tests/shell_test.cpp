@@ -36,6 +36,7 @@ TEST(ProgramTest, RunsScripts)
          std::string(1023, 'a') + ": not a command.\n" + one_node_4},
         {"last line without newline", "insert 4\nlist", one_node_4},
         {"a NUL byte ends the line's text", "ins\0ert 4\nlist\n"s, "ins: not a command.\n$\n"},
+        {"control bytes go into a pipe as they came", "\x1b[A\x01\x7f\n", "\x1b[A\x01\x7f: not a command.\n"},
         {"high bytes are ordinary characters", "\xff\xfe\x80 1\ninsert \xe9\nlist\n",
          "\xff\xfe\x80: not a command.\n\t$\n0\n\t$\n"},
     });

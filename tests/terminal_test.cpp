@@ -1,4 +1,5 @@
-// At a terminal each listing shows as soon as its command is entered.
+// Typed at a terminal: each answer shows as soon as its command is entered,
+// and what was typed can't steer the terminal.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -27,40 +28,100 @@ bool read_until(int fd, const std::string& want, std::string* got)
     return true;
 }
 
-TEST(TerminalTest, ListingArrivesBeforeEndOfInput)
-{
-    int master, slave;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    // No echo of what is typed and no newline translation, so the bytes read
-    // back are the program's own; lines stay canonical, so ^D ends the input.
-    termios settings;
-    tcgetattr(slave, &settings);
-    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    tcsetattr(slave, TCSANOW, &settings);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(master);
-        login_tty(slave);
-        execl(AVLTREE_PROGRAM, AVLTREE_PROGRAM, static_cast<char*>(nullptr));
-        _exit(127);
+// The program with a pseudo-terminal for its input, and for its output too
+// unless output_to_pipe.
+class TerminalTest : public testing::Test {
+protected:
+    void start(bool output_to_pipe)
+    {
+        int slave;
+        ASSERT_EQ(openpty(&master_, &slave, nullptr, nullptr, nullptr), 0);
+        // No echo of what is typed and no newline translation, so the bytes
+        // read back are the program's own; lines stay canonical, so ^D ends
+        // the input.
+        termios settings;
+        tcgetattr(slave, &settings);
+        settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        tcsetattr(slave, TCSANOW, &settings);
+        int pipe_ends[2];
+        ASSERT_EQ(pipe(pipe_ends), 0);
+        pid_ = fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            close(master_);
+            close(pipe_ends[0]);
+            login_tty(slave);
+            if (output_to_pipe)
+                dup2(pipe_ends[1], 1);
+            close(pipe_ends[1]);
+            execl(AVLTREE_PROGRAM, AVLTREE_PROGRAM, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(slave);
+        close(pipe_ends[1]);
+        output_ = output_to_pipe ? pipe_ends[0] : master_;
+        if (!output_to_pipe)
+            close(pipe_ends[0]);
     }
-    close(slave);
-    std::string got;
-    const std::string typed = "insert 5\nlist\n";
-    ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    EXPECT_TRUE(read_until(master, "\t$\n5\n\t$\n", &got)) << "read so far: " << testing::PrintToString(got);
-    EXPECT_EQ(got, "\t$\n5\n\t$\n");
-    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the program must still be waiting for input";
 
-    const char end_of_input = 4;  // ^D at the start of a line
-    ASSERT_EQ(write(master, &end_of_input, 1), 1);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    close(master);
+    void type(const std::string& text)
+    {
+        ASSERT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    // Reads the program's output until want has come; it must be all.
+    void expect_output(const std::string& want)
+    {
+        std::string got;
+        EXPECT_TRUE(read_until(output_, want, &got)) << "read so far: " << testing::PrintToString(got);
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program must still be waiting for input";
+    }
+
+    void TearDown() override
+    {
+        if (pid_ <= 0)
+            return;
+        const char end_of_input = 4;  // ^D at the start of a line
+        type(std::string(1, end_of_input));
+        int status = 0;
+        ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        close(master_);
+        if (output_ != master_)
+            close(output_);
+    }
+
+private:
+    int master_ = -1;
+    int output_ = -1;
+    pid_t pid_ = -1;
+};
+
+TEST_F(TerminalTest, ListingArrivesBeforeEndOfInput)
+{
+    start(false);
+    type("insert 5\nlist\n");
+    expect_output("\t$\n5\n\t$\n");
+}
+
+TEST_F(TerminalTest, TypedCommandsAreAnsweredAtOnceIntoAPipe)
+{
+    start(true);
+    type("insert 5\nlist\n");
+    expect_output("\t$\n5\n\t$\n");
+    type("lsit\n");
+    expect_output("lsit: not a command.\n");
+}
+
+TEST_F(TerminalTest, ControlBytesOfAWordAreShownInCaretNotation)
+{
+    start(false);
+    // ^V makes the terminal pass the DEL after it on instead of erasing.
+    type("\x1b[A\x01\x16\x7f\n");
+    expect_output("^[[A^A^?: not a command.\n");
 }
 
 }  // namespace
