@@ -120,4 +120,16 @@ TEST(StreamFailureTest, ReaderGoneEndsTheProgramBySigpipe)
     EXPECT_EQ(result.err, "");
 }
 
+TEST(StreamFailureTest, DotReportsReadAndWriteErrors)
+{
+    ProgramResult directory = run_program({AVLTREE_DOT_PROGRAM, "/"}, "");
+    EXPECT_EQ(directory.err, "avltree-dot: /: Is a directory\n");
+    EXPECT_EQ(directory.exit_status, 1);
+    int full = open_or_die("/dev/full", O_WRONLY);
+    ProgramResult written = run_program_with_streams({AVLTREE_DOT_PROGRAM}, "$\n", {.output_fd = full});
+    close(full);
+    EXPECT_EQ(written.err, "avltree-dot: write error: No space left on device\n");
+    EXPECT_EQ(written.exit_status, 1);
+}
+
 }  // namespace

@@ -3,9 +3,8 @@
 #include <charconv>
 #include <cstdint>
 #include <istream>
-#include <ostream>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -32,62 +31,73 @@ struct Expectation {
     bool right;  // for a subtree: which side of its parent it hangs on
 };
 
-bool parse_line(const std::string& text, Line* line, std::string* why)
+// The lines the program writes outside its listings.
+bool is_answer_to_unknown_word(std::string_view text)
+{
+    constexpr std::string_view suffix = ": not a command.";
+    return text.size() > suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+constexpr std::string_view failure_report_start = "Error!";
+
+bool parse_line(std::string_view text, Line* line, std::string* why)
 {
     size_t depth = text.find_first_not_of('\t');
-    if (depth == std::string::npos) {
+    if (depth == std::string_view::npos) {
         *why = "no text after the tabs";
         return false;
     }
     line->depth = depth;
-    std::string rest = text.substr(depth);
+    std::string_view rest = text.substr(depth);
     line->empty_subtree = rest == "$";
     if (line->empty_subtree)
         return true;
     const char* end = rest.data() + rest.size();
     auto [stop, error] = std::from_chars(rest.data(), end, line->value);
     // Only the form the listing writes: no sign but '-', no leading zeros.
-    if (error != std::errc() || stop != end || std::to_string(line->value) != rest) {
+    if (error == std::errc() && stop == end && std::to_string(line->value) == rest)
+        return true;
+    if (rest.front() == ' ')
+        *why = "indented with blanks; a listing line is one tab per level of depth, then \"$\" or a value";
+    else
         *why = "neither \"$\" nor a value";
-        return false;
-    }
-    return true;
+    return false;
 }
 
-// Node 0, when there is one, is the root.
-void write_graph(std::ostream& out, int number, const std::vector<Node>& nodes)
+void write_graph(std::string* out, int number, const std::vector<Node>& nodes)
 {
-    out << "digraph tree_" << number << " {\n"
-        << "    graph [ordering=out];\n"
-        << "    node [shape=circle, fontname=\"Helvetica\"];\n"
-        << "    edge [arrowhead=none];\n";
-    int empty_count = 0;
-    auto write_child = [&](int parent, int child) {
-        if (child >= 0) {
-            out << "    n" << parent << " -> n" << child << ";\n";
-        } else {
-            out << "    e" << empty_count << " [shape=point, width=0.06];\n"
-                << "    n" << parent << " -> e" << empty_count << ";\n";
-            ++empty_count;
-        }
-    };
+    *out += "digraph tree_" + std::to_string(number) +
+        " {\n"
+        "    graph [ordering=out, nodesep=0.1, ranksep=0.3];\n"
+        "    node [shape=circle, fontname=\"Helvetica\", fontsize=11, margin=0.02];\n"
+        "    edge [arrowhead=none];\n";
     if (nodes.empty())
-        out << "    e0 [shape=point, width=0.06];\n";
+        *out += "    empty [shape=point, width=0.06];\n";
     for (size_t i = 0; i < nodes.size(); ++i)
-        out << "    n" << i << " [label=\"" << nodes[i].value << "\"];\n";
+        *out += "    n" + std::to_string(i) + " [label=\"" + std::to_string(nodes[i].value) + "\"];\n";
+    // Below each parent, in this order: its left child, an invisible node
+    // straight under it, its right child.
     for (size_t i = 0; i < nodes.size(); ++i) {
-        write_child(static_cast<int>(i), nodes[i].left);
-        write_child(static_cast<int>(i), nodes[i].right);
+        const Node& node = nodes[i];
+        if (node.left < 0 && node.right < 0)
+            continue;
+        std::string parent = "n" + std::to_string(i);
+        if (node.left >= 0)
+            *out += "    " + parent + " -> n" + std::to_string(node.left) + ";\n";
+        *out += "    m" + std::to_string(i) + " [label=\"\", width=0, style=invis];\n" + "    " + parent + " -> m" +
+            std::to_string(i) + " [style=invis, weight=10];\n";
+        if (node.right >= 0)
+            *out += "    " + parent + " -> n" + std::to_string(node.right) + ";\n";
     }
-    out << "}\n";
+    *out += "}\n";
 }
 
 }  // namespace
 
-bool convert_listings_to_dot(std::istream& in, std::ostream& out, std::string* error)
+bool convert_listings_to_dot(std::istream& in, std::string* out, int* graph_count, std::string* error)
 {
-    std::ostringstream graphs;
-    int graph_count = 0;
+    std::string graphs;
+    int count = *graph_count;
     std::vector<Node> nodes;  // in pre-order
     std::vector<Expectation> expected;
     auto start_listing = [&] {
@@ -106,11 +116,26 @@ bool convert_listings_to_dot(std::istream& in, std::ostream& out, std::string* e
 
     size_t line_number = 0;
     auto fail = [&](const std::string& why) {
-        *error = "line " + std::to_string(line_number) + ": " + why;
+        *error = std::to_string(line_number) + ": " + why;
         return false;
     };
-    for (std::string text; std::getline(in, text);) {
+    bool in_failure_report = false;
+    for (std::string buffer; std::getline(in, buffer);) {
         ++line_number;
+        std::string_view text = buffer;
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        bool between_listings = nodes.empty() && expected.size() == 1;
+        if (in_failure_report) {
+            in_failure_report = !text.empty();  // the report ends with an empty line
+            continue;
+        }
+        if (text.empty() || is_answer_to_unknown_word(text) || text == failure_report_start) {
+            if (!between_listings)
+                return fail("the listing ends before its tree is complete");
+            in_failure_report = text == failure_report_start;
+            continue;
+        }
         Line line;
         std::string why;
         if (!parse_line(text, &line, &why))
@@ -140,12 +165,13 @@ bool convert_listings_to_dot(std::istream& in, std::ostream& out, std::string* e
             expected.push_back({Expectation::subtree, next.depth + 1, node, false});
         }
         if (expected.empty()) {
-            write_graph(graphs, ++graph_count, nodes);
+            write_graph(&graphs, ++count, nodes);
             start_listing();
         }
     }
     if (expected.size() != 1 || !nodes.empty())
         return fail("the listing ends before its tree is complete");
-    out << graphs.str();
+    *out += graphs;
+    *graph_count = count;
     return true;
 }
