@@ -1,32 +1,35 @@
 #!/usr/bin/env python3
 """Writes a seeded command script for the whole-process benchmark.
 
-    make_workload.py WORKLOAD [--seed N] > script.txt
+    make_workload.py WORKLOAD [--seed N] [--values N] > script.txt
 
-Workloads: random, ascending, churn, duplicates, listing.
+Workloads: random, ascending, churn, duplicates, listing. --values scales
+the random and churn workloads to N values (1,000,000 by default).
 """
 import argparse
 import random
 import sys
 
 INT_MIN, INT_MAX = -2**31, 2**31 - 1
+DEFAULT_VALUES = 1_000_000
 
 
 def random_inserts(rng, count):
     return [rng.randint(INT_MIN, INT_MAX) for _ in range(count)]
 
 
-def workload_lines(name, rng):
+def workload_lines(name, rng, values=DEFAULT_VALUES):
     if name == "random":
-        lines = [f"insert {v}" for v in random_inserts(rng, 1_000_000)]
+        lines = [f"insert {v}" for v in random_inserts(rng, values)]
     elif name == "ascending":
         lines = [f"insert {v}" for v in range(1_000_000)]
     elif name == "churn":
-        # A present value out, a new one in; the live values stay in a list
-        # so a present one can be drawn in constant time.
-        live = random_inserts(rng, 500_000)
+        # values / 2 inserts, then values lines: a present value out, a new
+        # one in. The live values stay in a list so a present one can be
+        # drawn in constant time.
+        live = random_inserts(rng, values // 2)
         lines = [f"insert {v}" for v in live]
-        for _ in range(500_000):
+        for _ in range(values // 2):
             i = rng.randrange(len(live))
             lines.append(f"delete {live[i]}")
             live[i] = rng.randint(INT_MIN, INT_MAX)
@@ -48,9 +51,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("workload")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--values", type=int, default=DEFAULT_VALUES)
     args = parser.parse_args()
     rng = random.Random(args.seed)
-    sys.stdout.write("\n".join(workload_lines(args.workload, rng)) + "\n")
+    sys.stdout.write("\n".join(workload_lines(args.workload, rng, args.values)) + "\n")
 
 
 if __name__ == "__main__":

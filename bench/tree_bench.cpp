@@ -161,6 +161,35 @@ template <class Tree> void BM_DeletePresent(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
 }
 
+// Half the values in the tree, then each step deletes a present value and
+// inserts a new one, as the whole-process churn workload does.
+template <class Tree> void BM_Churn(benchmark::State& state)
+{
+    auto n = static_cast<size_t>(state.range(0));
+    std::vector<int> live = random_values(n / 2, 8);
+    std::vector<int> fresh = random_values(n / 2, 9);
+    std::vector<size_t> victims(n / 2);
+    std::mt19937 random(10);
+    for (size_t& i : victims)
+        i = std::uniform_int_distribution<size_t>(0, n / 2 - 1)(random);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* tree = new Tree;
+        fill(tree, live);
+        std::vector<int> values = live;
+        state.ResumeTiming();
+        for (size_t k = 0; k < victims.size(); ++k) {
+            tree->erase_one(values[victims[k]]);
+            values[victims[k]] = fresh[k];
+            tree->insert(fresh[k]);
+        }
+        state.PauseTiming();
+        delete tree;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(2 * victims.size()));
+}
+
 template <class Tree> void BM_Search(benchmark::State& state)
 {
     std::vector<int> values = random_values(static_cast<size_t>(state.range(0)), 4);
@@ -219,6 +248,7 @@ TREE_BENCHMARKS(BM_InsertRandom);
 TREE_BENCHMARKS(BM_InsertAscending);
 TREE_BENCHMARKS(BM_InsertDuplicates);
 TREE_BENCHMARKS(BM_DeletePresent);
+TREE_BENCHMARKS(BM_Churn);
 TREE_BENCHMARKS(BM_Search);
 TREE_BENCHMARKS(BM_List);
 

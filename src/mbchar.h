@@ -3,7 +3,8 @@
 // program never sets a locale, so it runs in "C", where every byte is a
 // character. On Windows it is the C runtime's multibyte code page, the
 // system's ANSI code page as the program starts: in a double-byte code page a
-// lead byte and the trail byte after it are one character.
+// lead byte and the trail byte after it are one character. Either way a
+// control byte (a newline, a tab) is always a character of its own.
 #pragma once
 
 /// Length in bytes of a character that does not start with an ASCII byte.

@@ -58,22 +58,33 @@ bool expand_name(Name* name, int new_length)
     return true;
 }
 
-bool append_range_to_name(Name* name, const char* begin, const char* end)
+namespace {
+
+// Appends count bytes from begin, of which the first copied are the text
+// and the rest terminators, and the closing terminator.
+bool append_bytes_to_name(Name* name, const char* begin, size_t count, size_t copied)
 {
-    CHECK(begin <= end);
-    int new_length = name->length + static_cast<int>(end - begin);
+    int new_length = name->length + static_cast<int>(count);
     if (!expand_name(name, new_length))
         return false;
-    // strncpy's rule: a terminator inside the range ends the copy, and the
-    // rest of the range, and the byte after it, are filled with terminators.
     char* dest = get_buffer_of_name(name) + name->length;
-    auto count = static_cast<size_t>(end - begin);
-    const void* terminator = memchr(begin, '\0', count);
-    size_t copied = terminator != nullptr ? static_cast<size_t>(static_cast<const char*>(terminator) - begin) : count;
     memcpy(dest, begin, copied);
     memset(dest + copied, '\0', count - copied + 1);
     name->length = new_length;
     return true;
+}
+
+}  // namespace
+
+bool append_range_to_name(Name* name, const char* begin, const char* end)
+{
+    CHECK(begin <= end);
+    // strncpy's rule: a terminator inside the range ends the copy, and the
+    // rest of the range, and the byte after it, are filled with terminators.
+    auto count = static_cast<size_t>(end - begin);
+    const void* terminator = memchr(begin, '\0', count);
+    size_t copied = terminator != nullptr ? static_cast<size_t>(static_cast<const char*>(terminator) - begin) : count;
+    return append_bytes_to_name(name, begin, count, copied);
 }
 
 bool append_string_to_name(Name* name, const char* content)
@@ -81,7 +92,9 @@ bool append_string_to_name(Name* name, const char* content)
     // clang-format off
     CHECK(!(get_buffer_of_name(name) <= content && content < get_buffer_of_name(name) + name->length));
     // clang-format on
-    return append_range_to_name(name, content, content + strlen(content));
+    // The range up to the terminator holds no terminator to look for.
+    size_t length = strlen(content);
+    return append_bytes_to_name(name, content, length, length);
 }
 
 bool append_name_to_name(Name* dest, Name* src)

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "errors.h"
+#include "heap.h"
 #include "mbchar.h"
 #include "terminal.h"
 #include "util.h"
@@ -55,6 +56,17 @@ char* skip_word(char* p)
     }
 }
 
+// strcmp(word, name) == 0, written out so that it compiles to a few
+// compares against the constant name instead of a library call a command.
+bool is_word(const char* word, const char* name)
+{
+    for (; *name != '\0'; ++word, ++name) {
+        if (*word != *name)
+            return false;
+    }
+    return *word == '\0';
+}
+
 // At a terminal the control bytes of a word are shown as ^ and a letter, as
 // cat -v shows them, so that what was typed can't steer the terminal; into a
 // file or a pipe the word goes as it came.
@@ -100,6 +112,7 @@ bool do_things()
             ok = execute_command(header, get_buffer_of_name(&line));
             if (typed)
                 fflush(stdout);
+            tune_heap();
             // Once output is lost, so would be that of every later command.
             ok = ok && output_intact();
         }
@@ -150,11 +163,11 @@ bool execute_command(TreeNode* tree, const char* text)
     CommandWords words;
     split_command_line(&words, copy);
     bool ok = true;
-    if (strcmp(words.command, "list") == 0)
+    if (is_word(words.command, "list"))
         print_avltree(tree);
-    else if (strcmp(words.command, "insert") == 0)
+    else if (is_word(words.command, "insert"))
         ok = insert_value_totree(tree, parse_argument(words.argument));
-    else if (strcmp(words.command, "delete") == 0)
+    else if (is_word(words.command, "delete"))
         delete_value_fromtree(tree, parse_argument(words.argument));
     else if (words.command[0] != '\0')
         print_unknown_word(words.command);
@@ -179,12 +192,10 @@ void split_command_line(CommandWords* words, char* line)
 
 void strip_newline(char* line)
 {
-    for (char* p = line; *p != '\0'; p += char_length_at(p)) {
-        if (*p == '\n') {
-            *p = '\0';
-            return;
-        }
-    }
+    // A newline is never part of a longer character (see mbchar.h), so the
+    // first newline character is the first newline byte.
+    if (char* newline = strchr(line, '\n'))
+        *newline = '\0';
 }
 
 bool output_intact()
