@@ -86,8 +86,10 @@ TEST(AllocationFailureTest, EmptyInput)
 
 TEST(AllocationFailureTest, EveryCommandKind)
 {
-    sweep_allocations("insert 5\nlist\ninsert 3\ninsert 8   " + std::string(40, ' ') +
-                      "\nbogus\n\ndelete 5\nlist\ninsert 1");
+    // The line of 39 characters stays in the line string's own buffer, the
+    // one of 51 grows it.
+    sweep_allocations("insert 5\nlist\ninsert 3\ninsert 8   " + std::string(40, ' ') + "\ninsert 9" +
+                      std::string(31, ' ') + "\nbogus\n\ndelete 5\nlist\ninsert 1");
 }
 
 TEST(AllocationFailureTest, LongLineInPieces)

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "check_death.h"
 #include "tree_check.h"
 
 namespace {
@@ -162,8 +163,9 @@ TEST(DeleteTest, RandomMixedAgainstMultiset)
 TEST(DeleteDeathTest, UnlinkNeedsAFreeSide)
 {
     TreePtr tree = build_tree({2, 1, 3});
-    EXPECT_DEATH(unlink_tnode(tree->lchild),
-                 HasSubstr("Assertion failed: node->lchild == NULL || node->rchild == NULL, file avltree, line "));
+    EXPECT_CHECK_FAILURE(
+        unlink_tnode(tree->lchild),
+        HasSubstr("Assertion failed: node->lchild == NULL || node->rchild == NULL, file avltree, line "));
 }
 
 }  // namespace

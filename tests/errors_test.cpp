@@ -29,6 +29,9 @@ TEST(ErrorMessagesTest, AppendsWholeOrNothing)
     print_error_messages();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), expected + "\n");
     EXPECT_STREQ(get_error_messages(), "");
+    // A new message after the emptying keeps nothing of the old text.
+    add_error_message("ab");
+    EXPECT_STREQ(get_error_messages(), "ab");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "check_death.h"
 #include "errors.h"
 #include "failing_alloc.h"
 #include "tree_check.h"
@@ -62,6 +63,30 @@ TEST(InsertTest, RotatesIntoBalance)
         for (int value : c.inserts)
             ASSERT_TRUE(insert_value_totree(tree.get(), value));
         EXPECT_EQ(list_tree(tree.get()), c.listing);
+    }
+}
+
+// The two primitives on their own; any side but 0 is the right one.
+TEST(RotationTest, LiftsTheChildOnEitherSide)
+{
+    for (int side : {0, 1, -1, 2}) {
+        SCOPED_TRACE(side);
+        bool right = side != 0;
+        // 1, 2, 3 leaning right, or 3, 2, 1 leaning left.
+        TreePtr chain = right ? adopt_tree(make_tnode(1, nullptr, make_tnode(2, nullptr, make_tnode(3))))
+                              : adopt_tree(make_tnode(3, make_tnode(2, make_tnode(1))));
+        TreeNode* node = chain->lchild;
+        rotate_single(node, right ? node->rchild : node->lchild, side);
+        EXPECT_EQ(verify_tree(chain.get()), "");
+        EXPECT_EQ(list_tree(chain.get()), balanced_213);
+        // 1 with 3 on its right and 2 inside, or the mirror image.
+        TreePtr zigzag = right ? adopt_tree(make_tnode(1, nullptr, make_tnode(3, make_tnode(2))))
+                               : adopt_tree(make_tnode(3, make_tnode(1, nullptr, make_tnode(2))));
+        node = zigzag->lchild;
+        TreeNode* child = right ? node->rchild : node->lchild;
+        rotate_double(node, child, right ? child->lchild : child->rchild, side);
+        EXPECT_EQ(verify_tree(zigzag.get()), "");
+        EXPECT_EQ(list_tree(zigzag.get()), balanced_213);
     }
 }
 
@@ -173,18 +198,18 @@ TEST(InsertDeathTest, RotationNeedsTheWalkBelowIt)
 {
     TreePtr tree = build_tree({2, 1, 3});
     TreeNode* root = tree->lchild;
-    EXPECT_DEATH(rotate_after_insert(root, root->lchild, nullptr, nullptr),
-                 HasSubstr("Assertion failed: child != NULL && gchild != NULL, file avltree, line "));
+    EXPECT_CHECK_FAILURE(rotate_after_insert(root, root->lchild, nullptr, nullptr),
+                         HasSubstr("Assertion failed: child != NULL && gchild != NULL, file avltree, line "));
     // 3 <- 2 <- 1 as a left chain; ggchild (the root's other child) is not below gchild.
     TreePtr chain = adopt_tree(make_tnode(3, make_tnode(1, nullptr, make_tnode(2))));
     TreeNode* node = chain->lchild;
-    EXPECT_DEATH(rotate_after_insert(node, node->lchild, node->lchild->rchild, root),
-                 HasSubstr("Assertion failed: false, file avltree, line "));
+    EXPECT_CHECK_FAILURE(rotate_after_insert(node, node->lchild, node->lchild->rchild, root),
+                         HasSubstr("Assertion failed: false, file avltree, line "));
     // The mirror: 1 -> 3 -> 2 as a right chain.
     TreePtr mirror = adopt_tree(make_tnode(1, nullptr, make_tnode(3, make_tnode(2))));
     node = mirror->lchild;
-    EXPECT_DEATH(rotate_after_insert(node, node->rchild, node->rchild->lchild, root),
-                 HasSubstr("Assertion failed: false, file avltree, line "));
+    EXPECT_CHECK_FAILURE(rotate_after_insert(node, node->rchild, node->rchild->lchild, root),
+                         HasSubstr("Assertion failed: false, file avltree, line "));
 }
 
 }  // namespace

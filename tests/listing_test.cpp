@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "check_death.h"
 #include "tree_check.h"
 
 namespace {
@@ -26,6 +31,36 @@ TEST(ListingTest, DrawsTheTreeSideways)
               "\t\t$\n\t-2147483648\n\t\t$\n-1\n\t\t$\n\t-1\n\t\t$\n");
 }
 
+// The listing of the subtree at node as printf would write it.
+std::string printf_listing(const TreeNode* node, int depth)
+{
+    char line[64];
+    if (node == nullptr) {
+        snprintf(line, sizeof line, "%s$\n", std::string(static_cast<size_t>(depth), '\t').c_str());
+        return line;
+    }
+    snprintf(line, sizeof line, "%s%d\n", std::string(static_cast<size_t>(depth), '\t').c_str(), node->value);
+    return printf_listing(node->lchild, depth + 1) + line + printf_listing(node->rchild, depth + 1);
+}
+
+TEST(ListingTest, WritesEveryLineAsPrintfWould)
+{
+    // Values on both sides of each change in the number of digits, and more
+    // lines than the listing's own buffer holds.
+    std::vector<int> values = {0,        9,         10,        99,         100,        101,        999,     1000,
+                               9999,     10000,     99999,     100000,     999999,     1000000,    9999999, 10000000,
+                               99999999, 100000000, 999999999, 1000000000, INT32_MAX,  INT32_MIN,  -1,      -9,
+                               -10,      -99,       -100,      -101,       -999999999, -1000000000};
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(i * 7919 % 100003 - 50000);
+    TreePtr tree = make_tree();
+    for (int value : values)
+        ASSERT_TRUE(insert_value_totree(tree.get(), value));
+    std::string listing = list_tree(tree.get());
+    EXPECT_GT(listing.size(), size_t{1} << 17);
+    EXPECT_EQ(listing, printf_listing(tree->lchild, 0));
+}
+
 TEST(HeightTest, AbsentCountsZeroLeafCountsOne)
 {
     EXPECT_EQ(auto_get_tnheight(nullptr), 0);
@@ -40,6 +75,18 @@ TEST(DestroyTest, EmptyOrAbsentTreeFreesNothing)
     TreePtr tree = make_tree();
     destroy_avltree(tree.get());
     EXPECT_EQ(tree->lchild, nullptr);
+}
+
+TEST(SwapValuesTest, ExchangesTheValuesOnly)
+{
+    TreePtr tree = tree_213();
+    TreeNode* left = tree->lchild->lchild;
+    TreeNode* right = tree->lchild->rchild;
+    swap_tnode_values(left, right);
+    EXPECT_EQ(left->value, 3);
+    EXPECT_EQ(right->value, 1);
+    EXPECT_EQ(left->parent, tree->lchild);
+    EXPECT_EQ(left->height, 1);
 }
 
 TEST(FindValueTest, ReturnsTheMatchNearestTheRoot)
@@ -64,12 +111,12 @@ TEST(ListingDeathTest, WrongParent)
 {
     TreePtr tree = tree_213();
     tree->lchild->rchild->parent = tree->lchild->lchild;
-    EXPECT_DEATH(list_into_stderr(tree.get()),
-                 HasSubstr("\n2\nAssertion failed: node->rchild->parent == node, file avltree, line "));
+    EXPECT_CHECK_FAILURE(list_into_stderr(tree.get()),
+                         HasSubstr("\n2\nAssertion failed: node->rchild->parent == node, file avltree, line "));
     tree->lchild->rchild->parent = tree->lchild;
     tree->lchild->lchild->parent = nullptr;
-    EXPECT_DEATH(list_into_stderr(tree.get()),
-                 HasSubstr("\n2\nAssertion failed: node->lchild->parent == node, file avltree, line "));
+    EXPECT_CHECK_FAILURE(list_into_stderr(tree.get()),
+                         HasSubstr("\n2\nAssertion failed: node->lchild->parent == node, file avltree, line "));
     tree->lchild->lchild->parent = tree->lchild;
 }
 
@@ -77,9 +124,9 @@ TEST(ListingDeathTest, StaleHeight)
 {
     TreePtr tree = tree_213();
     tree->lchild->height = 3;
-    EXPECT_DEATH(list_into_stderr(tree.get()),
-                 HasSubstr("\t\t$\n\t1\n\t\t$\n2\nAssertion failed: "
-                           "node->height == calc_chlnbased_tnheight(node), file avltree, line "));
+    EXPECT_CHECK_FAILURE(list_into_stderr(tree.get()),
+                         HasSubstr("\t\t$\n\t1\n\t\t$\n2\nAssertion failed: "
+                                   "node->height == calc_chlnbased_tnheight(node), file avltree, line "));
 }
 
 TEST(ListingDeathTest, LinesDeeperThanAnyBalancedTree)
@@ -90,18 +137,18 @@ TEST(ListingDeathTest, LinesDeeperThanAnyBalancedTree)
     for (int value = 0; value < 70; ++value)
         chain = make_tnode(value, chain);
     TreePtr tree = adopt_tree(chain);
-    EXPECT_DEATH(list_into_stderr(tree.get()),
-                 HasSubstr(std::string(70, '\t') + "$\n" + std::string(69, '\t') + "0\n" + std::string(70, '\t') +
-                           "$\n" + std::string(68, '\t') + "1\n"));
+    EXPECT_CHECK_FAILURE(list_into_stderr(tree.get()),
+                         HasSubstr(std::string(70, '\t') + "$\n" + std::string(69, '\t') + "0\n" +
+                                   std::string(70, '\t') + "$\n" + std::string(68, '\t') + "1\n"));
 }
 
 TEST(ListingDeathTest, Imbalance)
 {
     // 3 with a left chain 2, 1: correct heights, subtree heights 2 and 0.
     TreePtr tree = adopt_tree(make_tnode(3, make_tnode(2, make_tnode(1))));
-    EXPECT_DEATH(list_into_stderr(tree.get()),
-                 HasSubstr("\n3\nAssertion failed: abs(auto_get_tnheight(node->lchild) - "
-                           "auto_get_tnheight( node->rchild)) <= 1, file avltree, line "));
+    EXPECT_CHECK_FAILURE(list_into_stderr(tree.get()),
+                         HasSubstr("\n3\nAssertion failed: abs(auto_get_tnheight(node->lchild) - "
+                                   "auto_get_tnheight( node->rchild)) <= 1, file avltree, line "));
 }
 
 }  // namespace

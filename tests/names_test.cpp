@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "check_death.h"
 #include "errors.h"
 #include "failing_alloc.h"
 #include "names.h"
@@ -38,8 +39,8 @@ TEST(NameTest, GrowsInPowersOfTwo)
         int capacity;
     };
     const Case cases[] = {
-        {{0}, 40},       {{39}, 40},      {{40}, 128},    {{20, 30}, 128}, {{100}, 256},
-        {{40, 87}, 128}, {{40, 88}, 256}, {{1023}, 2048}, {{39, 1}, 128},
+        {{0}, 40},       {{39}, 40},     {{40}, 128},    {{20, 30}, 128}, {{100}, 256}, {{40, 87}, 128},
+        {{40, 88}, 256}, {{1023}, 2048}, {{39, 1}, 128}, {{87}, 128},     {{88}, 256},
     };
     for (const Case& c : cases) {
         TestName n;
@@ -57,6 +58,12 @@ TEST(NameTest, GrowsInPowersOfTwo)
         EXPECT_EQ(n.name.capacity, c.capacity);
         EXPECT_EQ(n.name.dyn_buffer != nullptr, c.capacity > 40);
     }
+    // Growing by itself moves the text, terminated, to the heap.
+    TestName n;
+    ASSERT_TRUE(append_string_to_name(&n.name, "abc"));
+    ASSERT_TRUE(expand_name(&n.name, 100));
+    EXPECT_STREQ(get_buffer_of_name(&n.name), "abc");
+    EXPECT_EQ(n.name.capacity, 256);
 }
 
 TEST(NameTest, AppendsRangesNamesAndSubnames)
@@ -83,6 +90,7 @@ TEST(NameTest, TruncateKeepsStorageResetGivesItBack)
     ASSERT_TRUE(append_string_to_name(&n.name, std::string(50, 'x').c_str()));
     truncate_name(&n.name, 3);
     EXPECT_EQ(n.text(), "xxx");
+    EXPECT_STREQ(get_buffer_of_name(&n.name), "xxx");
     truncate_name(&n.name, 0);
     EXPECT_EQ(n.text(), "");
     EXPECT_EQ(n.name.capacity, 128);
@@ -131,18 +139,20 @@ TEST(NameDeathTest, ChecksItsArguments)
 {
     TestName n;
     ASSERT_TRUE(append_string_to_name(&n.name, "abc"));
-    EXPECT_DEATH(truncate_name(&n.name, 4),
-                 HasSubstr("Assertion failed: 0 <= new_len && new_len <= dest->length, file names, line "));
-    EXPECT_DEATH(append_string_to_name(&n.name, get_buffer_of_name(&n.name) + 1),
-                 HasSubstr("Assertion failed: !(get_buffer_of_name(name) <= content && content < "
-                           "get_buffer_of_name(name) + name->length), file names, line "));
+    EXPECT_CHECK_FAILURE(truncate_name(&n.name, 4),
+                         HasSubstr("Assertion failed: 0 <= new_len && new_len <= dest->length, file names, line "));
+    EXPECT_CHECK_FAILURE(append_string_to_name(&n.name, get_buffer_of_name(&n.name) + 1),
+                         HasSubstr("Assertion failed: !(get_buffer_of_name(name) <= content && content < "
+                                   "get_buffer_of_name(name) + name->length), file names, line "));
     const char* text = "ab";
-    EXPECT_DEATH(append_range_to_name(&n.name, text + 1, text),
-                 HasSubstr("Assertion failed: begin <= end, file names, line "));
-    EXPECT_DEATH(append_name_to_name(&n.name, &n.name), HasSubstr("Assertion failed: dest != src, file names, line "));
+    EXPECT_CHECK_FAILURE(append_range_to_name(&n.name, text + 1, text),
+                         HasSubstr("Assertion failed: begin <= end, file names, line "));
+    EXPECT_CHECK_FAILURE(append_name_to_name(&n.name, &n.name),
+                         HasSubstr("Assertion failed: dest != src, file names, line "));
     TestName other;
-    EXPECT_DEATH(append_subname_to_name(&other.name, &n.name, 2, 4),
-                 HasSubstr("Assertion failed: begin <= end && begin >= 0 && end <= src->length, file names, line "));
+    EXPECT_CHECK_FAILURE(
+        append_subname_to_name(&other.name, &n.name, 2, 4),
+        HasSubstr("Assertion failed: begin <= end && begin >= 0 && end <= src->length, file names, line "));
 }
 
 }  // namespace

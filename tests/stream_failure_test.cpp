@@ -56,9 +56,11 @@ TEST(StreamFailureTest, EndsTheRunWithStatusOneAndTheReason)
          {.output_fd = open_or_die("/dev/full", O_WRONLY)},
          "",
          "avltree: write error: No space left on device\n"},
+        // The commands after the failed write are not run, so the input is
+        // not read to its failing end.
         {"a full device while commands run",
          large_listing_script(),
-         {.output_fd = open_or_die("/dev/full", O_WRONLY)},
+         {.output_fd = open_or_die("/dev/full", O_WRONLY), .read_fails_after_input = true},
          "",
          "avltree: write error: No space left on device\n"},
         {"no standard output",

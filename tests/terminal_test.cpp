@@ -120,8 +120,9 @@ TEST_F(TerminalTest, ControlBytesOfAWordAreShownInCaretNotation)
 {
     start(false);
     // ^V makes the terminal pass the DEL after it on instead of erasing.
-    type("\x1b[A\x01\x16\x7f\n");
-    expect_output("^[[A^A^?: not a command.\n");
+    // Printable and high bytes around the control ones stay as they are.
+    type("\x1b[A\x01\x16\x7f\x1f!~\xe9\n");
+    expect_output("^[[A^A^?^_!~\xe9: not a command.\n");
 }
 
 }  // namespace

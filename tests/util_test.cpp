@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "util.h"
@@ -80,6 +81,12 @@ TEST(UtilTest, InsertLastSorted)
         insert_last_sorted(values.data(), static_cast<int>(values.size()), sizeof(int), compare_ints);
         EXPECT_EQ(values, c.after);
     }
+    // One-byte elements, the smallest exchange.
+    std::string bytes = "acdb";
+    insert_last_sorted(bytes.data(), 4, 1, [](const void* a, const void* b) {
+        return *static_cast<const char*>(a) - *static_cast<const char*>(b);
+    });
+    EXPECT_EQ(bytes, "abcd");
 }
 
 // Elements larger than the exchange buffer, compared by their first int; the

@@ -1,5 +1,7 @@
 #include "run_program.h"
 
+#include "check_death.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -120,4 +122,9 @@ ProgramResult run_program_with_streams(const std::vector<std::string>& command, 
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;
+}
+
+bool ended_by_abort(int exit_status)
+{
+    return WIFSIGNALED(exit_status) && WTERMSIG(exit_status) == SIGABRT;
 }

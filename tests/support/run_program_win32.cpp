@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "check_death.h"
 #include "run_program.h"
 
 namespace {
@@ -161,4 +162,9 @@ ProgramResult run_program(const std::vector<std::string>& command, const std::st
     result.err = without_carriage_returns(result.err);
     result.exit_status = static_cast<int>(code);
     return result;
+}
+
+bool ended_by_abort(int exit_status)
+{
+    return exit_status == 3;
 }
