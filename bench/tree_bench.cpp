@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "avltree.h"
+#include "boost_avl_shape.h"
 #include "multiset_shape.h"
 
 namespace {
@@ -53,7 +54,6 @@ struct BoostNode : boost::intrusive::avl_set_base_hook<> {
 
 struct BoostAvlMultiset {
     using Set = boost::intrusive::avl_multiset<BoostNode>;
-    using Traits = Set::node_traits;
     Set set;
     ~BoostAvlMultiset()
     {
@@ -66,17 +66,7 @@ struct BoostAvlMultiset {
             set.erase_and_dispose(it, [](BoostNode* node) { delete node; });
     }
     bool contains(int value) { return set.find(BoostNode(value)) != set.end(); }
-    void list_node(Traits::const_node_ptr node, int depth)
-    {
-        if (node == nullptr) {
-            printf("%.*s$\n", depth, multiset_shape::tabs);
-            return;
-        }
-        list_node(Traits::get_left(node), depth + 1);
-        printf("%.*s%d\n", depth, multiset_shape::tabs, Set::value_traits::to_value_ptr(node)->value);
-        list_node(Traits::get_right(node), depth + 1);
-    }
-    void list() { list_node(set.empty() ? nullptr : set.root().pointed_node(), 0); }
+    void list() { print_avl_shape(set); }
 };
 
 // --- inputs -------------------------------------------------------------------
