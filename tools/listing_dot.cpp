@@ -112,6 +112,8 @@ bool convert_listings_to_dot(std::istream& in, std::string* out, int* graph_coun
         else
             nodes[static_cast<size_t>(subtree.node)].left = child;
     };
+    // Nothing of a listing has come since the last one ended.
+    auto between_listings = [&] { return nodes.empty() && expected.size() == 1; };
     start_listing();
 
     size_t line_number = 0;
@@ -125,13 +127,12 @@ bool convert_listings_to_dot(std::istream& in, std::string* out, int* graph_coun
         std::string_view text = buffer;
         if (!text.empty() && text.back() == '\r')
             text.remove_suffix(1);
-        bool between_listings = nodes.empty() && expected.size() == 1;
         if (in_failure_report) {
             in_failure_report = !text.empty();  // the report ends with an empty line
             continue;
         }
         if (text.empty() || is_answer_to_unknown_word(text) || text == failure_report_start) {
-            if (!between_listings)
+            if (!between_listings())
                 return fail("the listing ends before its tree is complete");
             in_failure_report = text == failure_report_start;
             continue;
@@ -169,7 +170,7 @@ bool convert_listings_to_dot(std::istream& in, std::string* out, int* graph_coun
             start_listing();
         }
     }
-    if (expected.size() != 1 || !nodes.empty())
+    if (!between_listings())
         return fail("the listing ends before its tree is complete");
     *out += graphs;
     *graph_count = count;
