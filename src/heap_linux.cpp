@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -15,8 +16,14 @@ constexpr uintptr_t huge_page = uintptr_t{2} << 20;
 // A heap this small fits the translation caches in small pages, and a tree
 // that never outgrows it is not worth the copying.
 constexpr uintptr_t smallest_tuned_heap = 4 * huge_page;
-// The break moves by a few hundred kilobytes at most between two looks.
-constexpr unsigned commands_between_looks = 4096;
+// How far malloc moves the break beyond what it hands out. A huge page is
+// made as soon as the break passes its end: of its memory only the part
+// handed out by then is copied, the rest the kernel fills with zeroes at
+// once instead of a page at a time on first touch, and that rest, less than
+// the lead, is all the memory tuning can add.
+constexpr int break_lead = 1 << 20;
+// Between two looks the break moves by a few tens of kilobytes at most.
+constexpr unsigned commands_between_looks = 1024;
 
 unsigned commands_since_look;
 uintptr_t heap_start;
@@ -34,14 +41,18 @@ void tune_heap()
     if (heap_start == 0) {
         heap_start = top;
         tuned_end = (top + huge_page - 1) & ~(huge_page - 1);
+        // Memory above the break's old place is not touched until it is
+        // handed out, so the lead adds nothing to a heap left in small pages.
+        mallopt(M_TOP_PAD, break_lead);
     }
-    // malloc hands out the heap from the bottom up, so everything more than
-    // a huge page below the break is in use: moving it to huge pages, which
-    // copies it, adds no memory. A kernel without MADV_COLLAPSE refuses,
-    // and the heap stays as it is.
-    if (top - heap_start < smallest_tuned_heap || top < tuned_end + 2 * huge_page)
+    if (top - heap_start < smallest_tuned_heap)
         return;
-    uintptr_t end = (top - huge_page) & ~(huge_page - 1);
+    // malloc hands out the heap from the bottom up, so every huge page below
+    // the break is in use up to the last break_lead bytes at most. A kernel
+    // without MADV_COLLAPSE refuses, and the heap stays as it is.
+    uintptr_t end = top & ~(huge_page - 1);
+    if (end <= tuned_end)
+        return;
     madvise(reinterpret_cast<void*>(tuned_end), end - tuned_end, MADV_COLLAPSE);  // NOLINT(performance-no-int-to-ptr)
     tuned_end = end;
 }
