@@ -231,8 +231,8 @@ int32_t parse_argument(const char* text)
     // so it cannot overflow; the digits after that change nothing.
     constexpr uint64_t limit = uint64_t{INT32_MAX} + 1;
     uint64_t magnitude = 0;
-    for (; *text >= '0' && *text <= '9' && magnitude <= limit; ++text)
-        magnitude = magnitude * 10 + static_cast<uint64_t>(*text - '0');
+    for (unsigned digit; (digit = static_cast<unsigned char>(*text) - unsigned{'0'}) < 10 && magnitude <= limit; ++text)
+        magnitude = magnitude * 10 + digit;
     if (negative)
         return magnitude >= limit ? INT32_MIN : -static_cast<int32_t>(magnitude);
     return magnitude >= limit ? INT32_MAX : static_cast<int32_t>(magnitude);
