@@ -28,11 +28,13 @@ bool read_until(int fd, const std::string& want, std::string* got)
     return true;
 }
 
-// The program with a pseudo-terminal for its input, and for its output too
-// unless output_to_pipe.
+// Which of the program's standard streams is the pseudo-terminal; the other
+// one is a pipe.
+enum class Terminal { both, input, output };
+
 class TerminalTest : public testing::Test {
 protected:
-    void start(bool output_to_pipe)
+    void start(Terminal terminal)
     {
         int slave;
         ASSERT_EQ(openpty(&master_, &slave, nullptr, nullptr, nullptr), 0);
@@ -50,24 +52,27 @@ protected:
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
             close(master_);
-            close(pipe_ends[0]);
             login_tty(slave);
-            if (output_to_pipe)
+            if (terminal == Terminal::input)
                 dup2(pipe_ends[1], 1);
+            else if (terminal == Terminal::output)
+                dup2(pipe_ends[0], 0);
+            close(pipe_ends[0]);
             close(pipe_ends[1]);
             execl(AVLTREE_PROGRAM, AVLTREE_PROGRAM, static_cast<char*>(nullptr));
             _exit(127);
         }
         close(slave);
-        close(pipe_ends[1]);
-        output_ = output_to_pipe ? pipe_ends[0] : master_;
-        if (!output_to_pipe)
+        input_ = terminal == Terminal::output ? pipe_ends[1] : master_;
+        output_ = terminal == Terminal::input ? pipe_ends[0] : master_;
+        close(terminal == Terminal::output ? pipe_ends[0] : pipe_ends[1]);
+        if (terminal == Terminal::both)
             close(pipe_ends[0]);
     }
 
     void type(const std::string& text)
     {
-        ASSERT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ASSERT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     }
 
     // Reads the program's output until want has come; it must be all.
@@ -83,8 +88,12 @@ protected:
     {
         if (pid_ <= 0)
             return;
-        const char end_of_input = 4;  // ^D at the start of a line
-        type(std::string(1, end_of_input));
+        if (input_ == master_) {
+            const char end_of_input = 4;  // ^D at the start of a line
+            type(std::string(1, end_of_input));
+        } else {
+            close(input_);
+        }
         int status = 0;
         ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
         EXPECT_TRUE(WIFEXITED(status));
@@ -96,20 +105,29 @@ protected:
 
 private:
     int master_ = -1;
+    int input_ = -1;
     int output_ = -1;
     pid_t pid_ = -1;
 };
 
 TEST_F(TerminalTest, ListingArrivesBeforeEndOfInput)
 {
-    start(false);
+    start(Terminal::both);
+    type("insert 5\nlist\n");
+    expect_output("\t$\n5\n\t$\n");
+}
+
+// Output to a terminal is written line by line, whatever the input is.
+TEST_F(TerminalTest, ListingFromPipedCommandsArrivesBeforeEndOfInput)
+{
+    start(Terminal::output);
     type("insert 5\nlist\n");
     expect_output("\t$\n5\n\t$\n");
 }
 
 TEST_F(TerminalTest, TypedCommandsAreAnsweredAtOnceIntoAPipe)
 {
-    start(true);
+    start(Terminal::input);
     type("insert 5\nlist\n");
     expect_output("\t$\n5\n\t$\n");
     type("lsit\n");
@@ -118,7 +136,7 @@ TEST_F(TerminalTest, TypedCommandsAreAnsweredAtOnceIntoAPipe)
 
 TEST_F(TerminalTest, ControlBytesOfAWordAreShownInCaretNotation)
 {
-    start(false);
+    start(Terminal::both);
     // ^V makes the terminal pass the DEL after it on instead of erasing.
     // Printable and high bytes around the control ones stay as they are.
     type("\x1b[A\x01\x16\x7f\x1f!~\xe9\n");
