@@ -7,6 +7,7 @@
 #include <climits>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "check_death.h"
@@ -166,6 +167,37 @@ TEST(DeleteDeathTest, UnlinkNeedsAFreeSide)
     EXPECT_CHECK_FAILURE(
         unlink_tnode(tree->lchild),
         HasSubstr("Assertion failed: node->lchild == NULL || node->rchild == NULL, file avltree, line "));
+}
+
+// Subtrees further out of balance than a deletion can leave them, on either
+// side: each stops at its own check instead of being rotated.
+TEST(DeleteDeathTest, RebalancingRefusesWhatNoRotationRepairs)
+{
+    struct Case {
+        const char* name;
+        TreeNode* root;
+        bool rotate_only;  // rotate_after_delete on the root, not the walk from it
+        const char* check;
+    };
+    const Case cases[] = {
+        {"three levels apart", make_tnode(4, make_tnode(3, make_tnode(2, make_tnode(1)))), false, "ahdiff <= 1"},
+        {"three levels apart, rotated",
+         make_tnode(1, nullptr, make_tnode(2, nullptr, make_tnode(3, nullptr, make_tnode(4)))), true, "l0diff == 2"},
+        {"right child leaning out by two",
+         make_tnode(2, make_tnode(1), make_tnode(3, nullptr, make_tnode(4, nullptr, make_tnode(5)))), true,
+         "l1diff == 1"},
+        {"left child leaning out by two", make_tnode(5, make_tnode(4, make_tnode(3, make_tnode(2))), make_tnode(6)),
+         true, "l1diff == 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TreePtr tree = adopt_tree(c.root);
+        std::string report = std::string("Assertion failed: ") + c.check + ", file avltree, line ";
+        if (c.rotate_only)
+            EXPECT_CHECK_FAILURE(rotate_after_delete(tree->lchild), HasSubstr(report));
+        else
+            EXPECT_CHECK_FAILURE(rebalance_after_delete(tree.get(), tree->lchild), HasSubstr(report));
+    }
 }
 
 }  // namespace

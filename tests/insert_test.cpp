@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <set>
@@ -210,6 +211,45 @@ TEST(InsertDeathTest, RotationNeedsTheWalkBelowIt)
     node = mirror->lchild;
     EXPECT_CHECK_FAILURE(rotate_after_insert(node, node->rchild, node->rchild->lchild, root),
                          HasSubstr("Assertion failed: false, file avltree, line "));
+}
+
+// The node that is not below gchild lies below both of gchild's children in
+// memory, so that it is refused for not being either of them, not for where
+// it lies.
+TEST(InsertDeathTest, RotationRefusesANodeBesideGchildsChildren)
+{
+    TreeNode* nodes[3] = {make_tnode(0), make_tnode(0), make_tnode(0)};
+    std::sort(std::begin(nodes), std::end(nodes), std::less<TreeNode*>());
+    TreeNode* stray = nodes[0];
+    nodes[1]->value = 15;
+    nodes[2]->value = 25;
+    for (int side : {0, 1}) {
+        SCOPED_TRACE(side);
+        // 30 <- 10 -> 20 (15, 25), or its mirror 10 -> 30 <- 20 (15, 25).
+        TreeNode* gchild = make_tnode(20, nodes[1], nodes[2]);
+        TreePtr tree = side == 0 ? adopt_tree(make_tnode(30, make_tnode(10, nullptr, gchild)))
+                                 : adopt_tree(make_tnode(10, nullptr, make_tnode(30, gchild)));
+        TreeNode* node = tree->lchild;
+        TreeNode* child = side == 0 ? node->lchild : node->rchild;
+        EXPECT_CHECK_FAILURE(rotate_after_insert(node, child, gchild, stray),
+                             HasSubstr("Assertion failed: false, file avltree, line "));
+        // Detached again, for the next side.
+        gchild->lchild = gchild->rchild = nullptr;
+    }
+    free(stray);
+    free(nodes[1]);
+    free(nodes[2]);
+}
+
+// A stale height lets the walk past a node whose subtrees differ by three
+// levels, which no rotation repairs.
+TEST(InsertDeathTest, WalkStopsAtASubtreeTooFarOutOfBalance)
+{
+    TreeNode* leaf = make_tnode(6);
+    TreePtr tree = adopt_tree(make_tnode(5, make_tnode(4, make_tnode(3, make_tnode(2, make_tnode(1)))), leaf));
+    tree->lchild->height = 1;
+    EXPECT_CHECK_FAILURE(rebalance_after_insert(tree.get(), leaf),
+                         HasSubstr("Assertion failed: ahdiff <= 1, file avltree, line "));
 }
 
 }  // namespace
