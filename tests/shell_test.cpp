@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <string>
 
 #include "run_program.h"
@@ -83,6 +84,30 @@ TEST(StripNewlineTest, CutsAtTheFirstNewline)
     }
 }
 
+// Standard input comes from a file here, so that accept_command is called
+// on its own: the end flag it is given is cleared for a line and set only
+// at the end.
+TEST(AcceptCommandTest, ReadsALineAndSetsTheEndFlagAtTheEnd)
+{
+    std::string path = testing::TempDir() + "accept_command_input.txt";
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fputs("insert 7\n", file);
+    fclose(file);
+    ASSERT_NE(freopen(path.c_str(), "rb", stdin), nullptr);
+    Name line;
+    init_name(&line);
+    bool at_end = true;
+    EXPECT_TRUE(accept_command(&line, &at_end));
+    EXPECT_FALSE(at_end);
+    EXPECT_STREQ(get_buffer_of_name(&line), "insert 7");
+    EXPECT_TRUE(accept_command(&line, &at_end));
+    EXPECT_TRUE(at_end);
+    EXPECT_STREQ(get_buffer_of_name(&line), "");
+    release_name(&line);
+    remove(path.c_str());
+}
+
 TEST(ParseArgumentTest, ReadsLikeAtolAndClamps)
 {
     const std::pair<const char*, int32_t> cases[] = {
@@ -94,6 +119,8 @@ TEST(ParseArgumentTest, ReadsLikeAtolAndClamps)
         {"+7", 7},
         {"-7", -7},
         {"12ab", 12},
+        {"7:", 7},  // the byte after '9'
+        {"7/", 7},  // and the one before '0'
         {" \t42", 42},
         {"--1", 0},
         {"+-5", 0},
