@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <string>
@@ -46,6 +47,15 @@ int pipe_without_reader()
     return ends[1];
 }
 
+// A file that refuses every write: EPERM.
+int write_sealed_file()
+{
+    int fd = memfd_create("sealed", MFD_ALLOW_SEALING);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE), 0);
+    return fd;
+}
+
 TEST(StreamFailureTest, EndsTheRunWithStatusOneAndTheReason)
 {
     const std::string listing_1 = "\t$\n1\n\t$\n";
@@ -63,6 +73,11 @@ TEST(StreamFailureTest, EndsTheRunWithStatusOneAndTheReason)
          {.output_fd = open_or_die("/dev/full", O_WRONLY), .read_fails_after_input = true},
          "",
          "avltree: write error: No space left on device\n"},
+        {"a file sealed against writing",
+         "insert 1\nlist\n",
+         {.output_fd = write_sealed_file()},
+         "",
+         "avltree: write error: Operation not permitted\n"},
         {"no standard output",
          "insert 1\nlist\n",
          {.output_fd = StreamSetup::closed},

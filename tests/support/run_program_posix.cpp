@@ -64,8 +64,9 @@ ProgramResult run_program_with_streams(const std::vector<std::string>& command, 
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
             close(fd);
-        if (streams.ignore_sigpipe)
-            signal(SIGPIPE, SIG_IGN);
+        // This process ignores SIGPIPE, and an ignored signal stays ignored
+        // across exec.
+        signal(SIGPIPE, streams.ignore_sigpipe ? SIG_IGN : SIG_DFL);
         for (const auto& [key, value] : env)
             setenv(key.c_str(), value.c_str(), 1);
         execvp(argv[0], argv.data());
