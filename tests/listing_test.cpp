@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,15 +132,23 @@ TEST(ListingDeathTest, StaleHeight)
 
 TEST(ListingDeathTest, LinesDeeperThanAnyBalancedTree)
 {
-    // A left chain of 70 nodes lists its deepest lines before the first
-    // imbalance is found.
-    TreeNode* chain = nullptr;
-    for (int value = 0; value < 70; ++value)
+    // A left chain of 70 nodes above a balanced tree of 1,000 values: the
+    // balanced tree's lines, far more than the listing buffer holds, all come
+    // out before the first imbalance is found.
+    TreePtr bottom = make_tree();
+    for (int value = 0; value < 1000; ++value)
+        ASSERT_TRUE(insert_value_totree(bottom.get(), value));
+    std::string bottom_listing;
+    std::istringstream lines(list_tree(bottom.get()));
+    for (std::string line; std::getline(lines, line);)
+        bottom_listing += std::string(70, '\t') + line + "\n";
+    TreeNode* chain = bottom->lchild;
+    bottom->lchild = nullptr;
+    for (int value = 1000; value < 1070; ++value)
         chain = make_tnode(value, chain);
     TreePtr tree = adopt_tree(chain);
     EXPECT_CHECK_FAILURE(list_into_stderr(tree.get()),
-                         HasSubstr(std::string(70, '\t') + "$\n" + std::string(69, '\t') + "0\n" +
-                                   std::string(70, '\t') + "$\n" + std::string(68, '\t') + "1\n"));
+                         HasSubstr(bottom_listing + std::string(69, '\t') + "1000\nAssertion failed: abs("));
 }
 
 TEST(ListingDeathTest, Imbalance)
