@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -131,12 +132,15 @@ std::string read_file(const std::string& path)
     return text.str();
 }
 
-std::string temp_file(const char* name, const std::string& text)
-{
-    std::string path = testing::TempDir() + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
+// A scratch file holding text, removed when it goes.
+struct ScratchFile {
+    ScratchFile(const char* name, const std::string& text) : path(scratch_path(name))
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    ~ScratchFile() { std::remove(path.c_str()); }
+    std::string path;
+};
 
 TEST(DotProgramTest, DrawsTheProgramsWholeOutput)
 {
@@ -150,9 +154,9 @@ TEST(DotProgramTest, DrawsTheProgramsWholeOutput)
 
 TEST(DotProgramTest, ReadsTheFilesNamedInOrder)
 {
-    std::string first = temp_file("first.lst", listing_213);
-    std::string second = temp_file("second.lst", "\t$\n5\n\t$\n");
-    ProgramResult dot = run_program({AVLTREE_DOT_PROGRAM, first, "-", second}, "$\n");
+    ScratchFile first("first.lst", listing_213);
+    ScratchFile second("second.lst", "\t$\n5\n\t$\n");
+    ProgramResult dot = run_program({AVLTREE_DOT_PROGRAM, first.path, "-", second.path}, "$\n");
     EXPECT_EQ(dot.err, "");
     EXPECT_EQ(dot.exit_status, 0);
     ASSERT_EQ(count_graphs(dot.out), 3);
@@ -164,8 +168,8 @@ TEST(DotProgramTest, ReadsTheFilesNamedInOrder)
 
 TEST(DotProgramTest, ReportsEachFailureOnOneLine)
 {
-    std::string good = temp_file("good.lst", listing_213);
-    std::string bad = temp_file("bad.lst", "\t$\n5\n\t$\nhello\n");
+    ScratchFile good("good.lst", listing_213);
+    ScratchFile bad("bad.lst", "\t$\n5\n\t$\nhello\n");
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -180,12 +184,12 @@ TEST(DotProgramTest, ReportsEachFailureOnOneLine)
          "avltree-dot: standard input:4: neither \"$\" nor a value\n",
          2},
         {"a malformed line in a file, after a good one",
-         {good, bad},
+         {good.path, bad.path},
          "",
-         "avltree-dot: " + bad + ":4: neither \"$\" nor a value\n",
+         "avltree-dot: " + bad.path + ":4: neither \"$\" nor a value\n",
          2},
         {"a file that is not there",
-         {good, "no-such.lst"},
+         {good.path, "no-such.lst"},
          "",
          "avltree-dot: no-such.lst: No such file or directory\n",
          1},

@@ -89,7 +89,7 @@ TEST(StripNewlineTest, CutsAtTheFirstNewline)
 // at the end.
 TEST(AcceptCommandTest, ReadsALineAndSetsTheEndFlagAtTheEnd)
 {
-    std::string path = testing::TempDir() + "accept_command_input.txt";
+    std::string path = scratch_path("accept_command_input.txt");
     FILE* file = fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     fputs("insert 7\n", file);
@@ -105,6 +105,8 @@ TEST(AcceptCommandTest, ReadsALineAndSetsTheEndFlagAtTheEnd)
     EXPECT_TRUE(at_end);
     EXPECT_STREQ(get_buffer_of_name(&line), "");
     release_name(&line);
+    // An open file can't be removed on Windows.
+    fclose(stdin);
     remove(path.c_str());
 }
 

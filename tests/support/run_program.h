@@ -34,6 +34,11 @@ ProgramResult run_program_with_streams(const std::vector<std::string>& command, 
                                        const StreamSetup& streams,
                                        const std::vector<std::pair<std::string, std::string>>& env = {});
 
+/// A path for a scratch file of this test process: in the temporary
+/// directory, with the process's id in its name, so that test runs side by
+/// side never share one.
+std::string scratch_path(const std::string& name);
+
 /// The avltree executable under test.
 ProgramResult run_avltree(const std::string& input);
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -30,6 +31,11 @@ std::vector<std::string> command_line(const std::vector<std::string>& command)
 }
 
 }  // namespace
+
+std::string scratch_path(const std::string& name)
+{
+    return testing::TempDir() + std::to_string(getpid()) + "-" + name;
+}
 
 ProgramResult run_program(const std::vector<std::string>& command, const std::string& input,
                           const std::vector<std::pair<std::string, std::string>>& env)

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "check_death.h"
@@ -104,6 +105,11 @@ std::string without_carriage_returns(const std::string& text)
 }
 
 }  // namespace
+
+std::string scratch_path(const std::string& name)
+{
+    return testing::TempDir() + std::to_string(GetCurrentProcessId()) + "-" + name;
+}
 
 ProgramResult run_program(const std::vector<std::string>& command, const std::string& input,
                           const std::vector<std::pair<std::string, std::string>>& env)
