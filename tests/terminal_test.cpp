@@ -65,8 +65,9 @@ protected:
         close(slave);
         input_ = terminal == Terminal::output ? pipe_ends[1] : master_;
         output_ = terminal == Terminal::input ? pipe_ends[0] : master_;
-        close(terminal == Terminal::output ? pipe_ends[0] : pipe_ends[1]);
-        if (terminal == Terminal::both)
+        if (input_ != pipe_ends[1])
+            close(pipe_ends[1]);
+        if (output_ != pipe_ends[0])
             close(pipe_ends[0]);
     }
 
