@@ -132,23 +132,24 @@ TEST(ListingDeathTest, StaleHeight)
 
 TEST(ListingDeathTest, LinesDeeperThanAnyBalancedTree)
 {
-    // A left chain of 70 nodes above a balanced tree of 1,000 values: the
-    // balanced tree's lines, far more than the listing buffer holds, all come
-    // out before the first imbalance is found.
+    // A left chain of 130 nodes above a balanced tree of 1,000 values: the
+    // balanced tree's lines, each with more than two pieces of tabs and
+    // together far more than the listing buffer holds, all come out before
+    // the first imbalance is found.
     TreePtr bottom = make_tree();
     for (int value = 0; value < 1000; ++value)
         ASSERT_TRUE(insert_value_totree(bottom.get(), value));
     std::string bottom_listing;
     std::istringstream lines(list_tree(bottom.get()));
     for (std::string line; std::getline(lines, line);)
-        bottom_listing += std::string(70, '\t') + line + "\n";
+        bottom_listing += std::string(130, '\t') + line + "\n";
     TreeNode* chain = bottom->lchild;
     bottom->lchild = nullptr;
-    for (int value = 1000; value < 1070; ++value)
+    for (int value = 1000; value < 1130; ++value)
         chain = make_tnode(value, chain);
     TreePtr tree = adopt_tree(chain);
     EXPECT_CHECK_FAILURE(list_into_stderr(tree.get()),
-                         HasSubstr(bottom_listing + std::string(69, '\t') + "1000\nAssertion failed: abs("));
+                         HasSubstr(bottom_listing + std::string(129, '\t') + "1000\nAssertion failed: abs("));
 }
 
 TEST(ListingDeathTest, Imbalance)
