@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "run_program.h"
@@ -78,6 +79,18 @@ TEST(StreamFailureTest, EndsTheRunWithStatusOneAndTheReason)
          {.output_fd = write_sealed_file()},
          "",
          "avltree: write error: Operation not permitted\n"},
+        // Output that a file system takes in and rejects only when it is
+        // closed, below and above EBADF's number.
+        {"closing standard output fails with EIO",
+         "insert 1\nlist\n",
+         {.close_output_error = EIO},
+         listing_1,
+         "avltree: write error: Input/output error\n"},
+        {"closing standard output fails with ENOSPC",
+         "insert 1\nlist\n",
+         {.close_output_error = ENOSPC},
+         listing_1,
+         "avltree: write error: No space left on device\n"},
         {"no standard output",
          "insert 1\nlist\n",
          {.output_fd = StreamSetup::closed},

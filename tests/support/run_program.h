@@ -27,6 +27,7 @@ struct StreamSetup {
     int output_fd = -1;                   // instead of the output pipe, or closed
     bool read_fails_after_input = false;  // the read after the input fails
     bool ignore_sigpipe = false;
+    int close_output_error = 0;  // an errno that closing standard output fails with
 };
 
 /// run_program with the program's streams set up as streams says.

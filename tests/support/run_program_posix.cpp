@@ -3,13 +3,18 @@
 #include "check_death.h"
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -28,6 +33,24 @@ std::vector<std::string> command_line(const std::vector<std::string>& command)
     }
     words.insert(words.end(), command.begin(), command.end());
     return words;
+}
+
+// From here on, in this process and what it execs, close(1) fails with
+// error instead of closing: the way a file system that reports late write
+// errors on close (NFS, say) fails.
+void make_close_of_output_fail(int error)
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 1, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        _exit(126);
 }
 
 }  // namespace
@@ -75,6 +98,8 @@ ProgramResult run_program_with_streams(const std::vector<std::string>& command, 
         signal(SIGPIPE, streams.ignore_sigpipe ? SIG_IGN : SIG_DFL);
         for (const auto& [key, value] : env)
             setenv(key.c_str(), value.c_str(), 1);
+        if (streams.close_output_error != 0)
+            make_close_of_output_fail(streams.close_output_error);
         execvp(argv[0], argv.data());
         _exit(127);
     }
