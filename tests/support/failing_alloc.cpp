@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "failing_alloc_platform.h"
 
@@ -71,6 +72,11 @@ long blocks_outstanding()
     return outstanding;
 }
 
+// Memory the allocator hands out is filled with this byte first, so that
+// code reading bytes it never wrote fails the same way on every run instead
+// of passing where fresh memory happens to be zero.
+constexpr unsigned char fresh_memory = 0xa5;
+
 extern "C" {
 
 void* __wrap_malloc(size_t size)
@@ -78,6 +84,8 @@ void* __wrap_malloc(size_t size)
     if (next_allocation_fails())
         return nullptr;
     void* block = __real_malloc(size);
+    if (block != nullptr)
+        memset(block, fresh_memory, size);
     count_block(block, 1);
     return block;
 }
@@ -95,6 +103,8 @@ void* __wrap_realloc(void* block, size_t size)
         bytes -= old_size;
         --outstanding;
     }
+    if (size > static_cast<size_t>(old_size))
+        memset(static_cast<unsigned char*>(moved) + old_size, fresh_memory, size - static_cast<size_t>(old_size));
     count_block(moved, 1);
     return moved;
 }
