@@ -22,7 +22,8 @@ constexpr uintptr_t smallest_tuned_heap = 4 * huge_page;
 // once instead of a page at a time on first touch, and that rest, less than
 // the lead, is all the memory tuning can add.
 constexpr int break_lead = 1 << 20;
-// Between two looks the break moves by a few tens of kilobytes at most.
+// Between two looks the part of the heap in use grows by a few tens of
+// kilobytes at most.
 constexpr unsigned commands_between_looks = 1024;
 
 unsigned commands_since_look;
