@@ -124,6 +124,8 @@ void list_subtree(TreeNode* node, int depth)
 
 }  // namespace
 
+TreeWatcher tree_watcher;
+
 void init_tnode(TreeNode* node)
 {
     node->parent = nullptr;
@@ -226,6 +228,8 @@ void rotate_single(TreeNode* node, TreeNode* child, int side)
     // clang-format off
     CHECK(abs(auto_get_tnheight(child->lchild) - auto_get_tnheight( child->rchild)) <= 1);
     // clang-format on
+    if (tree_watcher != nullptr)
+        tree_watcher(TreeEvent::rotated_single, node, child, nullptr);
 }
 
 /*
@@ -284,6 +288,8 @@ void rotate_double(TreeNode* node, TreeNode* child, TreeNode* gchild, int side)
     CHECK(abs(auto_get_tnheight(node->lchild) - auto_get_tnheight( node->rchild)) <= 1);
     CHECK(abs(auto_get_tnheight(gchild->lchild) - auto_get_tnheight( gchild->rchild)) <= 1);
     // clang-format on
+    if (tree_watcher != nullptr)
+        tree_watcher(TreeEvent::rotated_double, node, child, gchild);
 }
 
 bool insert_value_totree(TreeNode* header, int value)
@@ -318,6 +324,8 @@ bool insert_value_totree_1(TreeNode* header, int value, TreeNode** new_node)
     leaf->parent = parent;
     leaf->value = value;
     *new_node = leaf;
+    if (tree_watcher != nullptr)
+        tree_watcher(TreeEvent::linked, leaf, nullptr, nullptr);
     return true;
 }
 
@@ -379,6 +387,8 @@ void delete_value_fromtree(TreeNode* header, int value)
     TreeNode* node = find_value_intree(header->lchild, value);
     if (node == nullptr)
         return;
+    if (tree_watcher != nullptr)
+        tree_watcher(TreeEvent::removing, node, nullptr, nullptr);
     node = swap_with_predecessor(node);
     TreeNode* parent = node->parent;
     unlink_tnode(node);

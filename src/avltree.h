@@ -42,6 +42,22 @@ void print_avltree(TreeNode* header);
 /// Frees every node below header; the header itself and its lchild are left.
 void destroy_avltree(TreeNode* header);
 
+// Watching the tree change: the web page sets a watcher to mark what each
+// command did; the console program sets none.
+
+/// What a watcher is told, as it happens:
+/// - linked: node is a new leaf, just linked; the heights above it are not
+///   yet refreshed.
+/// - removing: node holds the value about to be deleted; the tree is still
+///   as it was.
+/// - rotated_single, rotated_double: rotate_single or rotate_double has just
+///   run with these node, child (and gchild) and restored their heights.
+enum class TreeEvent { linked, removing, rotated_single, rotated_double };
+using TreeWatcher = void (*)(TreeEvent event, const TreeNode* node, const TreeNode* child, const TreeNode* gchild);
+
+/// Null while nobody watches.
+extern TreeWatcher tree_watcher;
+
 // The stages of those operations, declared for their tests.
 
 /// node->height, or 0 for null.
