@@ -10,6 +10,7 @@
 #include "errors.h"
 #include "heap.h"
 #include "mbchar.h"
+#include "syserror.h"
 #include "terminal.h"
 #include "util.h"
 
@@ -17,11 +18,10 @@ namespace {
 
 constexpr int line_buffer_size = 1024;
 
-// Why the first write to standard output failed (an errno value); 0 while
-// none has. The stream keeps only a flag, and a failed write can leave
-// nothing to write at the end, so the reason is kept from the moment the
-// flag is first seen.
-int write_failure;
+// Why the first write to standard output failed; null while none has. The
+// stream keeps only a flag, and a failed write can leave nothing to write at
+// the end, so the reason is kept from the moment the flag is first seen.
+const char* write_failure;
 
 // Whether standard output is a terminal, as do_things found it.
 bool output_is_terminal;
@@ -141,7 +141,7 @@ bool accept_command(Name* name, bool* at_end)
     } else if (ferror(stdin)) {
         // Input that can't be read is not the end of input: the commands
         // after it were never run.
-        fprintf(stderr, "avltree: read error: %s\n", strerror(errno));
+        fprintf(stderr, "avltree: read error: %s\n", describe_stream_error(errno));
         add_error_message("accept_command: read failed.\n");
         ok = false;
     } else {
@@ -200,9 +200,9 @@ void strip_newline(char* line)
 
 bool output_intact()
 {
-    if (write_failure == 0 && ferror(stdout))
-        write_failure = errno != 0 ? errno : EIO;
-    return write_failure == 0;
+    if (write_failure == nullptr && ferror(stdout))
+        write_failure = describe_stream_error(errno != 0 ? errno : EIO);
+    return write_failure == nullptr;
 }
 
 bool close_output()
@@ -212,11 +212,11 @@ bool close_output()
     // A standard output that was never open loses nothing when nothing was
     // written to it.
     if (fclose(stdout) != 0 && intact && errno != EBADF) {
-        write_failure = errno;
+        write_failure = describe_stream_error(errno);
         intact = false;
     }
     if (!intact)
-        fprintf(stderr, "avltree: write error: %s\n", strerror(write_failure));
+        fprintf(stderr, "avltree: write error: %s\n", write_failure);
     return intact;
 }
 
