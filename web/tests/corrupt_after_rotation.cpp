@@ -1,0 +1,17 @@
+// For the tests of a failed consistency check: after each single rotation
+// the node that went down keeps a stored height one too large, as a stray
+// write would leave it, so that the next listing fails its height check.
+// Linked only into test builds of the program.
+#include "avltree.h"
+
+namespace {
+
+void corrupt_after_rotation(TreeEvent event, const TreeNode* node, const TreeNode*, const TreeNode*)
+{
+    if (event == TreeEvent::rotated_single)
+        const_cast<TreeNode*>(node)->height += 1;
+}
+
+const bool installed = (tree_watcher = corrupt_after_rotation, true);
+
+}  // namespace

@@ -1,0 +1,60 @@
+// The program under node writes what the native program writes, byte for
+// byte, and ends with the same status: on the example scripts, on seeded
+// random scripts, and at a terminal.
+//
+//   node node_output_test.mjs program=avltree.js native=avltree examples=DIR
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {readdirSync, readFileSync, writeFileSync} from 'node:fs';
+import path from 'node:path';
+
+import {make_script} from './scripts.mjs';
+import {assert_same_run, run, scratch_folder, test_arguments} from './support.mjs';
+
+const args = test_arguments();
+const wasm = [process.execPath, args.program];
+const native = [args.native];
+
+test('the example scripts', () => {
+    const names = readdirSync(args.examples).filter((name) => name.endsWith('.txt'));
+    assert.ok(names.length > 0);
+    for (const name of names) {
+        const script = readFileSync(path.join(args.examples, name));
+        assert_same_run(run(wasm, script), run(native, script), name);
+    }
+});
+
+test('seeded random scripts, from files and through pipes', () => {
+    for (let seed = 1; seed <= 8; seed++) {
+        const script = make_script(seed, 2500);
+        const through_pipe = seed % 2 === 0;
+        const expected = run(native, script, {through_pipe});
+        // The scripts reach every part of the command loop.
+        assert.ok(expected.stdout.includes('not a command.'), `seed ${seed}`);
+        assert_same_run(run(wasm, script, {through_pipe}), expected, `seed ${seed}`);
+    }
+});
+
+test('input in one block, output in many', () => {
+    // Enough listings that output fills the program's buffer many times.
+    const lines = [];
+    for (let i = 0; i < 3000; i++)
+        lines.push(`insert ${(i * 7919) % 3001}`, i % 300 === 0 ? 'list' : 'delete 5');
+    lines.push('list');
+    const script = Buffer.from(lines.join('\n') + '\n');
+    assert_same_run(run(wasm, script), run(native, script), 'the long listing script');
+});
+
+test('at a terminal', () => {
+    // Standard output a pseudo-terminal: unknown words' control bytes are
+    // shown in caret notation, and each answer is flushed as it is made.
+    const input = path.join(scratch_folder(), 'input');
+    writeFileSync(input, Buffer.from('x\x01y\ninsert 2\n\x1b[A\nlist\ninsert\x7f 3\nlist\n', 'latin1'));
+    const at_terminal = (command) => {
+        const line = command.map((word) => `'${word}'`).join(' ') + ` < '${input}'`;
+        return run(['script', '-qec', line, '/dev/null']);
+    };
+    const expected = at_terminal(native);
+    assert.ok(expected.stdout.includes('x^Ay: not a command.'));
+    assert_same_run(at_terminal(wasm), expected, 'output at a terminal');
+});
