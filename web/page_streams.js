@@ -1,0 +1,211 @@
+// The program's standard streams in the web page (linked in with --pre-js).
+// The page runs the program's own main(); when main asks for input that has
+// not come yet, it sleeps (Asyncify) until the page sends more, so the page
+// can send commands one at a time and read what each one wrote.
+//
+// Set on the module before it starts (all optional):
+//   terminal         whether the streams count as terminals (true, as at a
+//                    console)
+//   on_output(fd, bytes)   each write to standard output (1) or error (2),
+//                    bytes a copy
+//   on_wait()        main has asked for input and none is waiting: what it
+//                    was sent has been run
+// Set at any time:
+//   input_by_lines   true: each read returns at most one line, as a
+//                    terminal's reads do, so that the page knows what each
+//                    line wrote; false (the default): as much as main asks
+//                    for
+// Called by the page:
+//   send_input(bytes)   queues input and wakes main if it sleeps
+//   end_input()         the input ends once what is queued has been read
+//
+// Standard input answers poll truthfully: readable when bytes are queued or
+// the input has ended. Every yield_bytes of input main sleeps for one turn of
+// the event loop even when more is queued, so that a long script leaves the
+// page responsive.
+
+Module['preRun'] = (Module['preRun'] || []).concat(function () {
+    addOnPreMain(install_page_streams);
+});
+
+function install_page_streams() {
+    var POLLIN = 1;
+    var yield_bytes = 256 * 1024;
+    var terminal = Module['terminal'] !== false;
+    var on_output = Module['on_output'] || function () {};
+    var on_wait = Module['on_wait'] || function () {};
+
+    var queue = [];  // Uint8Arrays, the first one partly read from queue_start
+    var queue_start = 0;
+    var input_ended = false;
+    var read_since_yield = 0;
+    var wake = null;  // while main sleeps: the call that wakes it
+
+    // Copies up to length queued bytes to the heap at offset; 0 at the end of
+    // the input.
+    function take(offset, length) {
+        var n = 0;
+        while (n < length && queue.length > 0) {
+            var chunk = queue[0];
+            var end = Math.min(chunk.length, queue_start + length - n);
+            if (Module['input_by_lines']) {
+                var newline = chunk.indexOf(10, queue_start);
+                if (newline >= 0 && newline < end)
+                    end = newline + 1;
+            }
+            HEAPU8.set(chunk.subarray(queue_start, end), offset + n);
+            n += end - queue_start;
+            queue_start = end;
+            if (queue_start === chunk.length) {
+                queue.shift();
+                queue_start = 0;
+            }
+            if (Module['input_by_lines'] && HEAPU8[offset + n - 1] === 10)
+                break;
+        }
+        read_since_yield += n;
+        return n;
+    }
+
+    function sleep_until(start) {
+        return Asyncify.handleSleep(function (wake_up) {
+            start(wake_up);
+        });
+    }
+
+    // The C library reads with readv, and the runtime calls this once per
+    // buffer of it: first a buffer of length 0, then stdio's own. Sleeping is
+    // done in the first buffer with room, and the call that rewinds after
+    // the sleep comes back to the same buffer.
+    function read_input(stream, buffer, offset, length) {
+        if (length === 0)
+            return 0;
+        if (Asyncify.state === Asyncify.State.Rewinding)
+            return Asyncify.handleSleep(function () {});
+        if (Asyncify.state === Asyncify.State.Unwinding)
+            return 0;
+        if (queue.length > 0 && read_since_yield < yield_bytes)
+            return take(offset, length);
+        if (queue.length > 0) {
+            read_since_yield = 0;
+            return sleep_until(function (wake_up) {
+                next_turn(function () {
+                    wake_up(take(offset, length));
+                });
+            });
+        }
+        if (input_ended)
+            return 0;
+        return sleep_until(function (wake_up) {
+            wake = function () {
+                wake = null;
+                wake_up(take(offset, length));
+            };
+            on_wait();
+        });
+    }
+
+    // A task of its own, without the delay a nested setTimeout gets. Under
+    // node the port keeps the process alive only while a turn is due.
+    var channel = new MessageChannel();
+    var turns = [];
+    var port = channel.port1;
+    port.onmessage = function () {
+        var run = turns.shift();
+        if (turns.length === 0 && port.unref)
+            port.unref();
+        run();
+    };
+    if (port.unref)
+        port.unref();
+    function next_turn(run) {
+        turns.push(run);
+        if (port.ref)
+            port.ref();
+        channel.port2.postMessage(0);
+    }
+
+    function wake_soon() {
+        if (wake !== null) {
+            var run = wake;
+            // Not from inside a call into the program.
+            Promise.resolve().then(run);
+        }
+    }
+
+    Module['send_input'] = function (bytes) {
+        if (bytes.length > 0)
+            queue.push(bytes);
+        wake_soon();
+    };
+    Module['end_input'] = function () {
+        input_ended = true;
+        wake_soon();
+    };
+
+    function writer(fd) {
+        return function (stream, buffer, offset, length) {
+            if (length > 0)
+                on_output(fd, HEAPU8.slice(offset, offset + length));
+            return length;
+        };
+    }
+
+    function make_device(minor, ops) {
+        var id = FS.makedev(65, minor);
+        ops.open = function (stream) {
+            // The runtime's ioctl answers a terminal request for a stream
+            // that has a tty, and refuses it for any other.
+            stream.tty = terminal ? {} : undefined;
+            stream.seekable = false;
+        };
+        FS.registerDevice(id, ops);
+        var path = '/dev/page-fd' + minor;
+        FS.mkdev(path, id);
+        return path;
+    }
+
+    var paths = [
+        make_device(0, {
+            read: read_input,
+            poll: function () {
+                return queue.length > 0 || input_ended ? POLLIN : 0;
+            },
+        }),
+        make_device(1, {write: writer(1)}),
+        make_device(2, {write: writer(2)}),
+    ];
+    var modes = [0 /* O_RDONLY */, 1 /* O_WRONLY */, 1];
+    for (var fd = 0; fd < 3; fd++) {
+        var old = FS.getStream(fd);
+        if (old)
+            FS.close(old);
+        var stream = FS.open(paths[fd], modes[fd]);
+        if (stream.fd !== fd)
+            throw new Error('standard stream ' + fd + ' came out as ' + stream.fd);
+    }
+
+    keep_sleep_memory();
+}
+
+// Each sleep takes a block of the heap for the program's stack while it
+// sleeps, and gives it back when the program wakes. So that a program that
+// has filled its memory can still wait for input, the block for the next
+// sleep is taken as soon as the last one is given back, and from the start.
+function keep_sleep_memory() {
+    // asyncify_data_s: the stack's current and last address, and the rewind
+    // id; the stack follows.
+    var header = 12;
+    var size = header + Asyncify.StackSize;
+    var block = _malloc(size);
+    Asyncify.allocateData = function () {
+        var ptr = block || _malloc(size);
+        block = 0;
+        Asyncify.setDataHeader(ptr, ptr + header, Asyncify.StackSize);
+        Asyncify.setDataRewindFunc(ptr);
+        return ptr;
+    };
+    Asyncify.sleepCallbacks.push(function () {
+        block = _malloc(size);
+    });
+}
