@@ -1,0 +1,543 @@
+// The controls: the command box, scripts from a file picker or dropped on
+// the page, the end of input, the memory limit, downloads, the history's
+// buttons, the transcript of what the program wrote, the program's state,
+// and the session's commands in the page's address (#, then the lines,
+// URL-encoded, one per line).
+import {decode_fragment, encode_fragment, join_lines, printable, split_lines, utf8} from './bytes.js';
+import {picture_svg, TreeView} from './draw.js';
+import {ask_for_tree, History, send_lines} from './history.js';
+import {layout_listing} from './layout.js';
+import {load_program_code, start_program} from './run.js';
+
+const element = (id) => document.getElementById(id);
+const default_memory_mib = 2048;
+// Longer addresses are refused by some browsers.
+const longest_fragment = 1500000;
+// Of the transcript, at most this much text is on the page at once; the
+// download has it all.
+const transcript_limit = 4 << 20;
+
+const state = {
+    code: null,
+    memory_mib: default_memory_mib,
+    program: null,
+    history: null,
+    viewing: -1,  // the step whose tree is shown; -1 before the first
+    before: false,  // showing the tree before that step
+    busy: 0,
+    shown_request: 0,
+    written: [],  // all the program wrote, {fd, bytes}, for the download
+    fragment: '',  // what the page last put in its address
+    recall: [],
+    recall_at: 0,
+    shape: null,  // what the picture shows, for the downloads
+    marks: new Map(),
+    listing: null,
+};
+
+let view = null;
+let idle_waiters = [];
+
+function set_busy(delta) {
+    state.busy += delta;
+    const running = state.busy > 0;
+    const open = state.program !== null && state.program.ended === null;
+    for (const id of ['command', 'run', 'load-script', 'end-input'])
+        element(id).disabled = running || !open;
+    element('memory-limit').disabled = running;
+    element('new-session').disabled = running;
+    if (!running) {
+        const waiters = idle_waiters;
+        idle_waiters = [];
+        waiters.forEach((resolve) => resolve());
+    }
+}
+
+function idle() {
+    return state.busy === 0 ? Promise.resolve() : new Promise((resolve) => idle_waiters.push(resolve));
+}
+
+function set_status(text, kind = '') {
+    const status = element('status');
+    status.textContent = text;
+    status.className = kind;
+    status.setAttribute('role', kind === 'failure' ? 'alert' : 'status');
+}
+
+// The transcript.
+
+const decoders = {1: new TextDecoder(), 2: new TextDecoder()};
+let shown_text = 0;
+
+function append_transcript(output) {
+    const session = element('session');
+    const follow = session.scrollTop + session.clientHeight >= session.scrollHeight - 4;
+    for (const {fd, bytes} of output) {
+        state.written.push({fd, bytes});
+        const text = decoders[fd].decode(bytes, {stream: true});
+        if (text === '')
+            continue;
+        if (fd === 2) {
+            const span = document.createElement('span');
+            span.className = 'stderr';
+            span.textContent = text;
+            session.append(span);
+        } else if (session.lastChild && session.lastChild.nodeType === Node.TEXT_NODE) {
+            session.lastChild.appendData(text);
+        } else {
+            session.append(text);
+        }
+        shown_text += text.length;
+    }
+    while (shown_text > transcript_limit && session.firstChild) {
+        const first = session.firstChild;
+        const drop = Math.min(first.textContent.length, shown_text - transcript_limit / 2);
+        if (drop >= first.textContent.length)
+            first.remove();
+        else if (first.nodeType === Node.TEXT_NODE)
+            first.deleteData(0, drop);
+        else
+            first.textContent = first.textContent.slice(drop);
+        shown_text -= drop;
+        const note = element('transcript-note');
+        note.hidden = false;
+        note.textContent = 'The start of the output is not shown here; the Session download has all of it.';
+    }
+    if (follow)
+        session.scrollTop = session.scrollHeight;
+}
+
+function clear_transcript() {
+    element('session').replaceChildren();
+    element('transcript-note').hidden = true;
+    state.written = [];
+    shown_text = 0;
+    decoders[1] = new TextDecoder();
+    decoders[2] = new TextDecoder();
+}
+
+// The program's state.
+
+function describe_end(ended) {
+    if (ended.failure === 'check')
+        return ['A consistency check failed: the program stopped at once, without its failure report ' +
+            '(at a console it ends abnormally, by SIGABRT). Start a new session to go on.', 'failure'];
+    if (ended.failure)
+        return [`The program stopped: ${ended.message}. Start a new session to go on.`, 'failure'];
+    if (ended.status === 0)
+        return ['The input ended: the program freed its tree and exited with status 0. ' +
+            'Start a new session to go on.', 'ended'];
+    const limit = state.memory_mib >= 1024 ? `${state.memory_mib / 1024} GiB` : `${state.memory_mib} MiB`;
+    return [`Memory ran out (the limit is ${limit}): the program wrote its failure report, freed everything and ` +
+        `exited with status ${ended.status}. Start a new session, with a higher limit, to go on.`, 'failure'];
+}
+
+function show_program_state() {
+    const ended = state.program?.ended;
+    if (ended)
+        set_status(...describe_end(ended));
+    else
+        set_status('');
+}
+
+// The picture and the history's place.
+
+function marks_of(described, before) {
+    const marks = new Map();
+    const last = described?.last;
+    if (!last)
+        return marks;
+    const mark = (rank, name) => marks.set(rank, [...(marks.get(rank) || []), name]);
+    if (before) {
+        if (last.kind === 'delete' && described.changes === 1)
+            mark(last.removed, 'removed');
+        return marks;
+    }
+    if (last.kind === 'insert')
+        mark(last.added, 'added');
+    for (const rotation of last.rotations)
+        for (const rank of rotation.ranks)
+            mark(rank, 'rotated');
+    return marks;
+}
+
+function value_name(shape, rank) {
+    if (!shape || rank < 0 || rank >= shape.count)
+        return '?';
+    const value = shape.value[rank];
+    let copy = 0;
+    if ((rank > 0 && shape.value[rank - 1] === value) || (rank + 1 < shape.count && shape.value[rank + 1] === value)) {
+        let first = rank;
+        while (first > 0 && shape.value[first - 1] === value)
+            first--;
+        copy = rank - first + 1;
+    }
+    return copy > 0 ? `${value}#${copy}` : String(value);
+}
+
+function change_text(described, shape) {
+    const last = described?.last;
+    if (!last)
+        return 'The tree did not change.';
+    const parts = [];
+    if (last.kind === 'insert')
+        parts.push(`added ${value_name(shape, last.added)}`);
+    else
+        parts.push(`removed ${last.value} (marked in the tree before this step)`);
+    for (const rotation of last.rotations) {
+        const moved = rotation.ranks.map((rank) => value_name(shape, rank)).join(', ');
+        parts.push(`${rotation.kind} rotation at ${rotation.at} (moved ${moved})`);
+    }
+    if (last.unrecorded > 0)
+        parts.push(`and ${last.unrecorded} rotations more`);
+    if (last.rotations.length === 0)
+        parts.push('no rotation');
+    let text = parts.join('; ') + '.';
+    if (described.changes > 1)
+        text = `This line changed the tree ${described.changes} times; the marks show the last change: ${text}`;
+    return text[0].toUpperCase() + text.slice(1);
+}
+
+function before_text(described) {
+    const last = described?.last;
+    if (!last)
+        return 'The tree before this line, which did not change it.';
+    if (described.changes > 1)
+        return `The tree before this line, which changed it ${described.changes} times.`;
+    return last.kind === 'delete' ? `The tree before this line, which removed ${last.value} (marked).` :
+        `The tree before this line, which added ${last.value}.`;
+}
+
+async function show_step() {
+    const request = ++state.shown_request;
+    const history = state.history;
+    const index = state.viewing;
+    const count = history.length;
+    element('first-step').disabled = element('step-back').disabled = index < 0;
+    element('step-forward').disabled = element('last-step').disabled = index >= count - 1;
+    element('show-before').disabled = index < 0;
+    element('show-before').setAttribute('aria-pressed', String(state.before));
+    element('step-label').textContent = count === 0 ? 'No commands yet' :
+        index < 0 ? `Before the first of ${count} lines` : `Line ${index + 1} of ${count}: ${printable(history.steps[index].line)}`;
+    const replaying = setTimeout(() => {
+        if (request === state.shown_request)
+            element('change').textContent = 'Running the lines before this one again, to make its tree…';
+    }, 150);
+    let after = await history.tree_after(index);
+    let text;
+    let tree = after;
+    const ended_here = history.ended_at === index && (after === null || after.listing === null);
+    if (ended_here) {
+        tree = await history.tree_after(index - 1);
+        text = state.program.ended.failure ?
+            'The program stopped during this line; this is the tree before it.' :
+            'The program ended during this line and freed its tree; this is the tree before it.';
+        after = null;
+    } else if (state.before) {
+        tree = await history.tree_after(index - 1);
+        text = index >= 0 ? before_text(after.described) : '';
+    }
+    clearTimeout(replaying);
+    if (request !== state.shown_request)
+        return;
+    const shape = tree && tree.listing ? layout_listing(tree.listing) : null;
+    const marks = ended_here ? new Map() : marks_of(after?.described, state.before);
+    if (text === undefined)
+        text = index < 0 ? (count === 0 ? 'The tree is empty. Type a command.' : 'The empty tree, before the first line.') :
+            change_text(after.described, shape);
+    state.shape = shape;
+    state.marks = marks;
+    state.listing = tree?.listing ?? null;
+    element('change').textContent = text;
+    view.show(shape, marks);
+    element('tree-summary').textContent = shape === null ? 'No tree.' :
+        shape.count === 0 ? 'The tree is empty.' :
+        `${shape.count.toLocaleString('en')} node${shape.count === 1 ? '' : 's'}, ` +
+        `height ${shape.height[shape.parent.indexOf(-1)]}` +
+        (shape.count > 1500 ? '. Zoom in to see the values.' : '.');
+}
+
+function go_to(index) {
+    if (!state.history)
+        return;
+    state.viewing = Math.max(-1, Math.min(state.history.length - 1, index));
+    show_step();
+}
+
+// The address.
+
+function update_address() {
+    const lines = state.history.lines();
+    let fragment = encode_fragment(lines);
+    const too_long = fragment.length > longest_fragment;
+    element('address-note').hidden = !too_long;
+    if (too_long)
+        fragment = '';
+    state.fragment = fragment;
+    const query = state.memory_mib === default_memory_mib ? '' : `?memory=${state.memory_mib}`;
+    history.replaceState(null, '', `${location.pathname}${query}${fragment ? '#' + fragment : ''}`);
+}
+
+// Running.
+
+async function new_session(lines) {
+    set_busy(1);
+    set_status('Starting the program…');
+    clear_transcript();
+    state.program = await start_program(state.code, {memory_limit: state.memory_mib * 1048576});
+    state.history = new History(state.code, state.memory_mib * 1048576);
+    state.viewing = -1;
+    state.before = false;
+    show_program_state();
+    set_busy(-1);
+    if (lines.length > 0)
+        await run_lines(lines);
+    else
+        await show_step();
+    update_address();
+}
+
+async function finish_lines(first_new) {
+    const history = state.history;
+    const program = state.program;
+    if (program.ended !== null && history.ended_at === null)
+        history.mark_ended(history.length - 1, program.ended);
+    state.viewing = history.length - 1;
+    state.before = false;
+    if (history.length > first_new)
+        state.recall.push(...history.lines().slice(first_new).slice(-100));
+    state.recall_at = state.recall.length;
+    update_address();
+    show_program_state();
+    await show_step();
+}
+
+// Runs one line as a step of its own: its output and the tree after it.
+async function run_line(line) {
+    const program = state.program;
+    const history = state.history;
+    if (state.busy > 0 || program.ended !== null)
+        return;
+    set_busy(1);
+    const first_new = history.length;
+    program.begin_step();
+    const {output, ended} = await program.send(join_lines([line]), {by_lines: true});
+    append_transcript(output);
+    const tree = ended === null ? await ask_for_tree(program) : null;
+    if (tree?.ended_by_listing)
+        append_transcript(tree.ended_by_listing);
+    history.add(line, output, tree);
+    await finish_lines(first_new);
+    set_busy(-1);
+}
+
+// Runs many lines, as from a script: all but the last in one go, the last
+// as a step of its own.
+async function run_lines(lines) {
+    if (lines.length === 1)
+        return run_line(lines[0]);
+    const program = state.program;
+    const history = state.history;
+    if (state.busy > 0 || program.ended !== null)
+        return;
+    set_busy(1);
+    const first_new = history.length;
+    for (const line of lines)
+        history.add(line, null, null);
+    const body = lines.slice(0, -1);
+    const total = lines.length.toLocaleString('en');
+    set_status(`Running ${total} lines…`);
+    const sent = await send_lines(program, body, (done) => {
+        set_status(`Running ${total} lines: ${done.toLocaleString('en')} done…`);
+    });
+    append_transcript(sent.output);
+    if (sent.ended_in !== null) {
+        set_status('The program ended; finding the line at which it did…');
+        const {index} = await history.find_end(first_new + sent.ended_in[0], first_new + sent.ended_in[1]);
+        history.truncate(index);
+        history.mark_ended(index, program.ended);
+    } else {
+        program.begin_step();
+        const last = history.length - 1;
+        const {output, ended} = await program.send(join_lines([lines[lines.length - 1]]), {by_lines: true});
+        append_transcript(output);
+        history.steps[last].output = output;
+        history.set_tree(last, ended === null ? await ask_for_tree(program) : null);
+        if (history.steps[last].tree?.ended_by_listing)
+            append_transcript(history.steps[last].tree.ended_by_listing);
+    }
+    await finish_lines(first_new);
+    set_busy(-1);
+}
+
+async function end_input() {
+    const program = state.program;
+    if (state.busy > 0 || program.ended !== null)
+        return;
+    set_busy(1);
+    const {output} = await program.end();
+    append_transcript(output);
+    if (state.history.length > 0)
+        state.history.mark_ended(state.history.length, program.ended);
+    show_program_state();
+    set_busy(-1);
+}
+
+async function run_file(file) {
+    if (!file || state.busy > 0 || state.program.ended !== null)
+        return;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const lines = split_lines(bytes);
+    if (lines.length > 0)
+        await run_lines(lines);
+}
+
+// Downloads.
+
+function download(name, type, parts) {
+    const url = URL.createObjectURL(new Blob(parts, {type}));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+// Wiring.
+
+function on_command_key(event) {
+    const input = element('command');
+    if (event.key === 'd' && event.ctrlKey && input.value === '') {
+        event.preventDefault();
+        end_input();
+    } else if (event.key === 'ArrowUp' && state.recall_at > 0) {
+        event.preventDefault();
+        input.value = printable(state.recall[--state.recall_at]);
+    } else if (event.key === 'ArrowDown' && state.recall_at < state.recall.length) {
+        event.preventDefault();
+        state.recall_at++;
+        input.value = state.recall_at < state.recall.length ? printable(state.recall[state.recall_at]) : '';
+    }
+}
+
+function on_page_key(event) {
+    const target = event.target;
+    if (target instanceof HTMLInputElement || target instanceof HTMLSelectElement || event.altKey || event.ctrlKey ||
+        event.metaKey)
+        return;
+    const moves = {
+        PageUp: () => go_to(state.viewing - 1),
+        PageDown: () => go_to(state.viewing + 1),
+        Home: () => go_to(-1),
+        End: () => go_to(Infinity),
+    };
+    if (moves[event.key] && (target === element('picture') || target === document.body)) {
+        event.preventDefault();
+        moves[event.key]();
+    }
+}
+
+function wire() {
+    element('command-form').addEventListener('submit', (event) => {
+        event.preventDefault();
+        const input = element('command');
+        const line = utf8(input.value);
+        input.value = '';
+        run_line(line).then(() => input.focus());
+    });
+    element('command').addEventListener('keydown', on_command_key);
+    document.addEventListener('keydown', on_page_key);
+    element('load-script').addEventListener('click', () => element('script-file').click());
+    element('script-file').addEventListener('change', (event) => {
+        run_file(event.target.files[0]);
+        event.target.value = '';
+    });
+    element('end-input').addEventListener('click', end_input);
+    element('new-session').addEventListener('click', () => new_session([]));
+    element('memory-limit').addEventListener('change', (event) => {
+        state.memory_mib = Number(event.target.value);
+        new_session(state.history ? state.history.lines() : []);
+    });
+    element('first-step').addEventListener('click', () => go_to(-1));
+    element('step-back').addEventListener('click', () => go_to(state.viewing - 1));
+    element('step-forward').addEventListener('click', () => go_to(state.viewing + 1));
+    element('last-step').addEventListener('click', () => go_to(Infinity));
+    element('show-before').addEventListener('click', () => {
+        state.before = !state.before;
+        show_step();
+    });
+    element('show-heights').addEventListener('change', (event) => view.set_heights(event.target.checked));
+    element('zoom-in').addEventListener('click', () => view.zoom(1.5));
+    element('zoom-out').addEventListener('click', () => view.zoom(1 / 1.5));
+    element('zoom-fit').addEventListener('click', () => view.fit());
+    element('zoom-change').addEventListener('click', () => view.zoom_to([...state.marks.keys()]));
+    element('download-session').addEventListener('click', () =>
+        download('session.txt', 'text/plain', state.written.map(({bytes}) => bytes)));
+    element('download-commands').addEventListener('click', () =>
+        download('commands.txt', 'text/plain', [join_lines(state.history.lines())]));
+    element('download-listing').addEventListener('click', () => {
+        if (state.listing)
+            download('listing.txt', 'text/plain', [state.listing]);
+    });
+    element('download-picture').addEventListener('click', () => {
+        if (state.shape)
+            download('tree.svg', 'image/svg+xml', [picture_svg(state.shape, state.marks, {heights: view.heights})]);
+    });
+    document.addEventListener('dragover', (event) => {
+        event.preventDefault();
+        document.body.classList.add('dragging');
+    });
+    document.addEventListener('dragleave', (event) => {
+        if (event.relatedTarget === null)
+            document.body.classList.remove('dragging');
+    });
+    document.addEventListener('drop', (event) => {
+        event.preventDefault();
+        document.body.classList.remove('dragging');
+        run_file(event.dataTransfer.files[0]);
+    });
+    window.addEventListener('hashchange', () => {
+        const fragment = location.hash.slice(1);
+        if (fragment !== state.fragment)
+            idle().then(() => new_session(decode_fragment(fragment)));
+    });
+}
+
+async function start() {
+    view = new TreeView(element('picture'));
+    wire();
+    const memory = Number(new URLSearchParams(location.search).get('memory'));
+    if ([...element('memory-limit').options].some((option) => Number(option.value) === memory)) {
+        state.memory_mib = memory;
+        element('memory-limit').value = String(memory);
+    }
+    set_busy(1);
+    set_status('Loading the program…');
+    try {
+        state.code = await load_program_code(new URL('../program.wasm', import.meta.url).href);
+    } catch (error) {
+        set_status(`The program could not be loaded: ${error.message}`, 'failure');
+        return;
+    }
+    set_busy(-1);
+    const fragment = location.hash.slice(1);
+    await new_session(fragment ? decode_fragment(fragment) : []);
+    element('command').focus();
+}
+
+// For the tests, and for anyone at the browser's console: run a line of any
+// bytes (which a text box cannot take), and wait for the page to be idle.
+window.avltree_page = {
+    run_line: (bytes) => run_line(Uint8Array.from(bytes)),
+    run_lines: (lines) => run_lines(lines.map((bytes) => Uint8Array.from(bytes))),
+    idle,
+    state,
+    get view() {
+        return view;
+    },
+    program: () => state.program,
+};
+
+start();
