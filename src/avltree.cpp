@@ -51,8 +51,10 @@ void swap_tnode_values(TreeNode* a, TreeNode* b)
 
 void destroy_avltree(TreeNode* header)
 {
-    if (header != nullptr)
-        free_subtree(header->lchild);
+    if (header == nullptr)
+        return;
+    free_subtree(header->lchild);
+    header->lchild = nullptr;
 }
 
 void free_subtree(TreeNode* node)

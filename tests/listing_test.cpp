@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "check_death.h"
+#include "failing_alloc.h"
 #include "tree_check.h"
 
 namespace {
@@ -70,12 +71,18 @@ TEST(HeightTest, AbsentCountsZeroLeafCountsOne)
     EXPECT_EQ(calc_chlnbased_tnheight(tree->lchild), 2);
 }
 
-TEST(DestroyTest, EmptyOrAbsentTreeFreesNothing)
+TEST(DestroyTest, FreesEveryNodeAndLeavesAnEmptyTree)
 {
+    long before = blocks_outstanding();
     destroy_avltree(nullptr);
-    TreePtr tree = make_tree();
+    TreePtr empty = make_tree();
+    destroy_avltree(empty.get());
+    EXPECT_EQ(empty->lchild, nullptr);
+    EXPECT_EQ(blocks_outstanding(), before + 1);  // the header
+    TreePtr tree = build_tree({4, 2, 6, 1, 3, 5, 7});
     destroy_avltree(tree.get());
-    EXPECT_EQ(tree->lchild, nullptr);
+    EXPECT_EQ(blocks_outstanding(), before + 2);
+    EXPECT_EQ(list_tree(tree.get()), "$\n");
 }
 
 TEST(SwapValuesTest, ExchangesTheValuesOnly)
