@@ -225,6 +225,7 @@ void rebalance_after_insert(TreeNode* header, TreeNode* new_node)
         if (child != nullptr && child->height < p->height)
             return;
         p->height = calc_chlnbased_tnheight(p);
+        // ahdiff is how far apart the heights of p's two subtrees are.
         int ahdiff = abs(auto_get_tnheight(p->lchild) - auto_get_tnheight(p->rchild));
         if (ahdiff == 2) {
             // One rotation restores p's old height, so nothing above changes.
@@ -238,14 +239,25 @@ void rebalance_after_insert(TreeNode* header, TreeNode* new_node)
     }
 }
 
-// The path the new value took below node picks the rotation, not the heights.
+/*
+ * node is two levels higher on the side the new value went: its left (side
+ * 0, shown) or its right (side 1, the mirror). The path the value took below
+ * node picks the rotation, not the heights; either rotation gives the
+ * subtree back the height it had before, so nothing above it changes.
+ *
+ * Outward grandchild (the value went left twice): a single rotation, drawn
+ * at rotate_single.
+ *
+ * Inward grandchild (left, then right): a double rotation, drawn at
+ * rotate_double.
+ */
 void rotate_after_insert(TreeNode* node, TreeNode* child, TreeNode* gchild, TreeNode* ggchild)
 {
     CHECK(child != NULL && gchild != NULL);
     if (child == node->lchild) {
-        if (gchild == child->lchild) {
+        if (gchild == child->lchild) {  // an outward grandchild
             rotate_single(node, child, 0);
-        } else {
+        } else {  // an inward grandchild
             if (ggchild != nullptr && ggchild != gchild->lchild && ggchild != gchild->rchild)
                 CHECK(false);
             rotate_double(node, child, gchild, 0);
@@ -309,6 +321,7 @@ void rebalance_after_delete(TreeNode* header, TreeNode* start)
         int old_height = n->height;
         n->height = calc_chlnbased_tnheight(n);
         TreeNode* up = n->parent;
+        // ahdiff is how far apart the heights of n's two subtrees are.
         int ahdiff = abs(auto_get_tnheight(n->lchild) - auto_get_tnheight(n->rchild));
         if (ahdiff == 2)
             rotate_after_delete(n);
@@ -322,13 +335,47 @@ void rebalance_after_delete(TreeNode* header, TreeNode* start)
     }
 }
 
-// l1diff is the inner grandchild subtree's height minus the outer one's. A
-// child whose subtrees are equally high gets a single rotation.
+/*
+ * node is two levels higher on one side: its left (side 0, shown) or its
+ * right (side 1, the mirror). How the taller child leans picks the
+ * rotation; l1diff is its inner subtree's height minus its outer one's.
+ * Heights are given against D's, h.
+ *
+ * Balanced child (l1diff 0): a single rotation; the subtree keeps its
+ * height, so nothing above it changes.
+ *
+ *          node                child
+ *          /  \                /    *       child  D     -->      A    node
+ *       /  \                  h+1  /   *      A    B                     B    D
+ *     h+1  h+1                   h+1   h
+ *
+ * Outward child (l1diff -1): the same rotation, with B of height h; the
+ * subtree ends a level lower.
+ *
+ * Inward child (l1diff 1): a double rotation; the subtree ends a level lower.
+ *
+ *          node                gchild
+ *          /  \               /       *       child  D    -->    child      node
+ *       /  \               /  \       /   *      A  gchild          A    B     C    D
+ *      h   /  \           h               h
+ *         B    C      B and C: h or h - 1, not both h - 1
+ */
 void rotate_after_delete(TreeNode* node)
 {
     int lh = auto_get_tnheight(node->lchild);
     int rh = auto_get_tnheight(node->rchild);
-    if (rh == lh + 2) {
+    if (rh != lh + 2) {
+        int l0diff = lh - rh;
+        CHECK(l0diff == 2);
+        TreeNode* child = node->lchild;
+        int l1diff = auto_get_tnheight(child->rchild) - auto_get_tnheight(child->lchild);
+        if (l1diff == 0 || l1diff == -1) {  // a balanced or an outward child
+            rotate_single(node, child, 0);
+        } else {  // an inward child
+            CHECK(l1diff == 1);
+            rotate_double(node, child, child->rchild, 0);
+        }
+    } else {
         TreeNode* child = node->rchild;
         int l1diff = auto_get_tnheight(child->lchild) - auto_get_tnheight(child->rchild);
         if (l1diff == 0 || l1diff == -1) {
@@ -336,17 +383,6 @@ void rotate_after_delete(TreeNode* node)
         } else {
             CHECK(l1diff == 1);
             rotate_double(node, child, child->lchild, 1);
-        }
-    } else {
-        int l0diff = lh - rh;
-        CHECK(l0diff == 2);
-        TreeNode* child = node->lchild;
-        int l1diff = auto_get_tnheight(child->rchild) - auto_get_tnheight(child->lchild);
-        if (l1diff == 0 || l1diff == -1) {
-            rotate_single(node, child, 0);
-        } else {
-            CHECK(l1diff == 1);
-            rotate_double(node, child, child->rchild, 0);
         }
     }
 }
