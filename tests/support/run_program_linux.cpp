@@ -52,14 +52,16 @@ void install_system_call_filter(const StreamSetup& streams, int supervisor)
     };
     std::vector<sock_filter> filter;
     if (streams.close_output_error != 0) {
-        filter.insert(filter.end(), {load_number, jump_unless(SYS_close, 3), load_fd, jump_unless(1, 1),
-                                     error_return(streams.close_output_error)});
+        filter.insert(filter.end(),
+                      {load_number, jump_unless(SYS_close, 3), load_fd, jump_unless(1, 1),
+                       error_return(streams.close_output_error)});
     }
     if (streams.madvise_error != 0)
         filter.insert(filter.end(), {load_number, jump_unless(SYS_madvise, 1), error_return(streams.madvise_error)});
     if (streams.failing_write != 0) {
-        filter.insert(filter.end(), {load_number, jump_unless(SYS_write, 3), load_fd, jump_unless(1, 1),
-                                     BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF)});
+        filter.insert(filter.end(),
+                      {load_number, jump_unless(SYS_write, 3), load_fd, jump_unless(1, 1),
+                       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF)});
     }
     if (filter.empty())
         return;
