@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,9 +56,7 @@ TEST(ListingTest, WritesEveryLineAsPrintfWould)
                                -10,      -99,       -100,      -101,       -999999999, -1000000000};
     for (int i = 0; i < 20000; ++i)
         values.push_back(i * 7919 % 100003 - 50000);
-    TreePtr tree = make_tree();
-    for (int value : values)
-        ASSERT_TRUE(insert_value_totree(tree.get(), value));
+    TreePtr tree = build_tree(values);
     std::string listing = list_tree(tree.get());
     EXPECT_GT(listing.size(), size_t{1} << 17);
     EXPECT_EQ(listing, printf_listing(tree->lchild, 0));
@@ -143,9 +142,9 @@ TEST(ListingDeathTest, LinesDeeperThanAnyBalancedTree)
     // balanced tree's lines, each with more than two pieces of tabs and
     // together far more than the listing buffer holds, all come out before
     // the first imbalance is found.
-    TreePtr bottom = make_tree();
-    for (int value = 0; value < 1000; ++value)
-        ASSERT_TRUE(insert_value_totree(bottom.get(), value));
+    std::vector<int> ascending(1000);
+    std::iota(ascending.begin(), ascending.end(), 0);
+    TreePtr bottom = build_tree(ascending);
     std::string bottom_listing;
     std::istringstream lines(list_tree(bottom.get()));
     for (std::string line; std::getline(lines, line);)
