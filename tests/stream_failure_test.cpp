@@ -187,6 +187,49 @@ TEST(StreamFailureTest, NothingIsWrittenAfterAFailedWrite)
     expect_prefix_of(slow, whole);
 }
 
+TEST(StreamFailureTest, AFailedWriteBeforeWaitingEndsTheRun)
+{
+    // The program is waiting for the second part when the answer to the
+    // first fails to go out; nothing after it may follow.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::thread writer([&] {
+        EXPECT_EQ(write(ends[1], "list\n", 5), 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(write(ends[1], "insert 1\nlist\n", 14), 14);
+        close(ends[1]);
+    });
+    ProgramResult result = run_program_with_streams(
+        {AVLTREE_PROGRAM}, "", {.input_fd = ends[0], .failing_write = 1, .failing_write_error = ENOSPC});
+    writer.join();
+    close(ends[0]);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "avltree: write error: No space left on device\n");
+    EXPECT_EQ(result.exit_status, 1);
+}
+
+TEST(OutputBlocksTest, ARunFromAFileWritesOnlyFullBlocks)
+{
+    // The input runs past several of the program's input buffers; none of
+    // them ends in a flush, since a file never makes the program wait.
+    std::string script;
+    for (int i = 0; i < 20000; ++i)
+        script += "bogus\n";
+    std::string path = scratch_path("blocks.txt");
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fputs(script.c_str(), file);
+    fclose(file);
+    int input = open_or_die(path.c_str(), O_RDONLY);
+    ProgramResult result =
+        run_program_with_streams({AVLTREE_PROGRAM}, "", {.input_fd = input, .count_output_writes = true});
+    close(input);
+    remove(path.c_str());
+    EXPECT_EQ(result.exit_status, 0);
+    ASSERT_EQ(result.out.size(), 20000 * std::string("bogus: not a command.\n").size());
+    EXPECT_EQ(result.output_writes, static_cast<int>((result.out.size() + 65535) / 65536));
+}
+
 // Standard input that has no more for now: a read fails with EAGAIN, and
 // glibc's fgets hands back the part of the line it got.
 TEST(StreamFailureTest, ALineTornByAFailedReadIsNotRun)
