@@ -121,31 +121,49 @@ test('memory that runs out: the failure report and status 1', () => {
     assert.equal(result.status, 1);
 });
 
-// Feeds a probe through a FIFO, writing only once the probe has said what
-// it saw; returns everything it wrote.
-async function talk_to_probe(command) {
-    const fifo = path.join(work, `fifo-${path.basename(command.at(-1))}`);
+// Runs command with its standard input a FIFO, and takes steps: each step
+// writes its input (null: closes the FIFO) once all that command wrote
+// ends with the step's text. Resolves to all it wrote and its status.
+async function converse(command, steps) {
+    const fifo = path.join(work, 'fifo');
     rmSync(fifo, {force: true});
     assert.equal(spawnSync('mkfifo', [fifo]).status, 0);
     const line = command.map((word) => `'${word}'`).join(' ');
-    const probe = spawn('sh', ['-c', `exec ${line} < '${fifo}'`], {stdio: ['ignore', 'pipe', 'inherit']});
+    const child = spawn('sh', ['-c', `exec ${line} < '${fifo}'`], {stdio: ['ignore', 'pipe', 'inherit']});
     const writer = openSync(fifo, 'w');
     let seen = '';
-    const steps = [
-        ['waiting\n', () => writeSync(writer, 'a\nb\n')],
-        ['got a\nready\ngot b\nwaiting\n', () => closeSync(writer)],
-    ];
-    const ended = new Promise((resolve) => probe.on('close', resolve));
-    probe.stdout.on('data', (data) => {
-        seen += data.toString();
+    const take_steps = () => {
         while (steps.length > 0 && seen.endsWith(steps[0][0])) {
-            steps[0][1]();
-            steps.shift();
+            const input = steps.shift()[1];
+            if (input === null)
+                closeSync(writer);
+            else
+                writeSync(writer, input);
         }
+    };
+    const ended = new Promise((resolve) => child.on('close', (status) => resolve({seen, status})));
+    child.stdout.on('data', (data) => {
+        seen += data.toString();
+        take_steps();
     });
-    await ended;
-    return seen;
+    take_steps();
+    return ended;
 }
+
+function talk_to_probe(command) {
+    return converse(command, [['waiting\n', 'a\nb\n'], ['got a\nready\ngot b\nwaiting\n', null]])
+        .then(({seen}) => seen);
+}
+
+test('through a pipe, each answer arrives before the program waits for the next line', async () => {
+    // Each step's input is written only once the answers to the last one
+    // have come.
+    const steps = () => [['', 'insert 2\nlist\n'], ['\t$\n2\n\t$\n', 'insert 1\nfoo\n'],
+        ['foo: not a command.\n', 'list\n'], ['\t\t$\n\t1\n\t\t$\n2\n\t$\n', null]];
+    const expected = await converse(native, steps());
+    assert.equal(expected.status, 0);
+    assert.deepEqual(await converse(wasm, steps()), expected);
+});
 
 test('poll on standard input: ready when bytes wait or input has ended, waiting otherwise', async () => {
     const transcript = 'waiting\ngot a\nready\ngot b\nwaiting\nend, ready\n';

@@ -84,6 +84,18 @@ test('a script of many blocks, and streams that are not terminals', async () => 
     assert.equal(first_difference(bytes_of(output), run([args.native], script).stdout), null);
 });
 
+test('through pipes, a line at a time: what each line wrote arrives before the program waits again', async () => {
+    const lines = ['insert 1', 'list', 'x', 'insert 2', 'delete 7', 'list', 'list 9'];
+    const program = await runner.start_program(code, {terminal: false});
+    let before = Buffer.alloc(0);
+    for (let count = 1; count <= lines.length; count++) {
+        const sent = bytes_of((await program.send(Buffer.from(lines[count - 1] + '\n'), {by_lines: true})).output);
+        const so_far = run([args.native], Buffer.from(lines.slice(0, count).join('\n') + '\n')).stdout;
+        assert.equal(first_difference(sent, so_far.subarray(before.length)), null, lines[count - 1]);
+        before = so_far;
+    }
+});
+
 // The tree a listing draws, as arrays indexed by in-order rank: each
 // node's value and its parent's rank (-1 for the root). A subtree at depth d
 // is a "$" line at d, or its left subtree at d + 1, its value's line at d and
@@ -94,6 +106,7 @@ function parse_listing(text) {
     const parent = [];
     let next = 0;
     const subtree = (depth, up) => {
+        assert.ok(next < lines.length && depth < lines.length, 'a whole listing');
         if (lines[next] === '\t'.repeat(depth) + '$') {
             next++;
             return;
@@ -116,6 +129,35 @@ function parse_listing(text) {
     assert.equal(next, lines.length);
     return {values, parent};
 }
+
+test("the page's shapes: avltree-dot's reading and layout of the program's listings", async () => {
+    const {load_layout} = await import(pathToFileURL(path.join(args.site, 'js', 'layout.js')));
+    // Under node the runtime would fetch the .wasm by its path; it is handed over.
+    const lay_out = await load_layout({wasmBinary: readFileSync(path.join(args.site, 'layout.wasm'))});
+    const scripts = ['', 'insert 1\n', 'insert 2\ninsert 1\ninsert 3\ninsert 3\ndelete 1\n',
+        make_script(7, 1500).toString('latin1'),
+        Array.from({length: 5000}, (_, i) => `insert ${(i * 7919) % 4001 - 2000}`).join('\n') + '\n'];
+    for (const script of scripts) {
+        const listing = run([args.native], Buffer.from(script + 'list\n', 'latin1')).stdout
+            .subarray(run([args.native], Buffer.from(script, 'latin1')).stdout.length);
+        const shape = lay_out(listing);
+        const tree = parse_listing(listing.toString());
+        const trace = `a tree of ${tree.values.length}`;
+        assert.deepEqual([...shape.value], tree.values, trace);
+        assert.deepEqual([...shape.parent], tree.parent, trace);
+        for (let rank = 0; rank < shape.count; rank++) {
+            const up = shape.parent[rank];
+            assert.equal(shape.depth[rank], up < 0 ? 0 : shape.depth[up] + 1, trace);
+            // Each child on its own side, every node within the width.
+            if (up >= 0)
+                assert.ok(rank < up ? shape.x[rank] < shape.x[up] : shape.x[rank] > shape.x[up], trace);
+            assert.ok(shape.x[rank] >= 0 && shape.x[rank] < shape.width, trace);
+        }
+    }
+    // Bytes that are not one whole listing have no shape.
+    for (const text of ['', '$', '\t$\n5\n', 'foo: not a command.\n$\n', '$\n$\n', 'Error!\nx.\n\n'])
+        assert.equal(lay_out(Buffer.from(text)), null, JSON.stringify(text));
+});
 
 // Where find_value_intree stops in a tree: the first node on the search
 // path that holds value.

@@ -6,7 +6,7 @@
 import {decode_fragment, encode_fragment, join_lines, printable, split_lines, utf8} from './bytes.js';
 import {picture_svg, TreeView} from './draw.js';
 import {ask_for_tree, History, send_lines} from './history.js';
-import {layout_listing} from './layout.js';
+import {load_layout} from './layout.js';
 import {load_program_code, start_program} from './run.js';
 
 const element = (id) => document.getElementById(id);
@@ -19,6 +19,7 @@ const transcript_limit = 4 << 20;
 
 const state = {
     code: null,
+    lay_out: null,  // a listing's bytes to the shape of its tree
     memory_mib: default_memory_mib,
     program: null,
     history: null,
@@ -240,7 +241,7 @@ async function show_step() {
     clearTimeout(replaying);
     if (request !== state.shown_request)
         return;
-    const shape = tree && tree.listing ? layout_listing(tree.listing) : null;
+    const shape = tree && tree.listing ? state.lay_out(tree.listing) : null;
     const marks = ended_here ? new Map() : marks_of(after?.described, state.before);
     if (text === undefined)
         text = index < 0 ? (count === 0 ? 'The tree is empty. Type a command.' : 'The empty tree, before the first line.') :
@@ -516,7 +517,8 @@ async function start() {
     set_busy(1);
     set_status('Loading the program…');
     try {
-        state.code = await load_program_code(new URL('../program.wasm', import.meta.url).href);
+        [state.code, state.lay_out] = await Promise.all([
+            load_program_code(new URL('../program.wasm', import.meta.url).href), load_layout()]);
     } catch (error) {
         set_status(`The program could not be loaded: ${error.message}`, 'failure');
         return;

@@ -1,85 +1,46 @@
-// The tree a listing draws, and where each node goes in the picture.
+// The tree a listing draws, and where each node goes: avltree-dot's own
+// listing reader and tidy layout, in a WebAssembly module of their own
+// (layout.js, layout.wasm; see listing_layout.cpp).
 //
-// A listing is the program's in-order walk drawn sideways: the subtree at
-// depth d is the line of d tabs and "$", or its left subtree at depth d + 1,
-// the line of d tabs and its value, and its right subtree at depth d + 1.
-// Nodes are numbered by in-order rank, as the program's watcher names them.
-//
-// A shape holds, for each rank: value, depth, height (1 for a leaf), parent
-// (-1 for the root), left and right (-1 for none), and x, the node's place
-// across, in node widths, from 0; count, width (1 + the largest x) and levels
-// (1 + the largest depth).
+// A shape holds, for each in-order rank (the program's watcher names nodes
+// by it): value, depth, height (1 for a leaf), parent (-1 for the root),
+// left and right (-1 for none), and x, the node's place across in node
+// widths, from 0; count, width (the room the nodes take across, in node
+// widths) and levels (1 + the largest depth).
+import create_layout from '../layout.js';
 
-/// The shape of the tree listing (bytes) draws, or null when they are not
-/// one whole listing.
-export function layout_listing(listing) {
-    const lines = [];
-    let start = 0;
-    for (let i = 0; i < listing.length; i++) {
-        if (listing[i] !== 0x0a)
-            continue;
-        let tabs = start;
-        while (tabs < i && listing[tabs] === 0x09)
-            tabs++;
-        const text = new TextDecoder().decode(listing.subarray(tabs, i));
-        if (text !== '$' && !/^-?(0|[1-9][0-9]*)$/.test(text))
+/// Loads the module; resolves to lay_out(listing), which gives the shape of
+/// the tree listing (bytes) draws, or null when the bytes are not one whole
+/// listing.
+export async function load_layout(options = {}) {
+    const module = await create_layout(options);
+    return (listing) => {
+        const text = module._malloc(Math.max(1, listing.length));
+        module.HEAPU8.set(listing, text);
+        const ok = module._lay_out_listing(text, listing.length);
+        module._free(text);
+        if (!ok)
             return null;
-        lines.push({depth: tabs - start, value: text === '$' ? null : Number(text)});
-        start = i + 1;
-    }
-    if (start !== listing.length || lines.length === 0)
-        return null;
-    const count = lines.filter((line) => line.value !== null).length;
-    const shape = {
-        count,
-        value: new Int32Array(count),
-        depth: new Int32Array(count),
-        height: new Int32Array(count),
-        parent: new Int32Array(count).fill(-1),
-        left: new Int32Array(count).fill(-1),
-        right: new Int32Array(count).fill(-1),
-        x: new Float64Array(count),
-        width: count,
-        levels: 0,
-    };
-    let next = 0;
-    let rank = 0;
-    // Reads the subtree at depth; returns its root's rank (-1 for an empty
-    // one) and height, or throws on a line out of place.
-    const read_subtree = (depth) => {
-        const line = lines[next];
-        if (line === undefined || depth > 200)
-            throw new Error('not a listing');
-        if (line.value === null && line.depth === depth) {
-            next++;
-            return [-1, 0];
+        const count = module._shape_count();
+        const ints = (pointer) => module.HEAP32.slice(pointer >> 2, (pointer >> 2) + count);
+        const shape = {
+            count,
+            value: ints(module._shape_values()),
+            left: ints(module._shape_lefts()),
+            right: ints(module._shape_rights()),
+            height: ints(module._shape_heights()),
+            depth: ints(module._shape_depths()),
+            x: module.HEAPF64.slice(module._shape_xs() >> 3, (module._shape_xs() >> 3) + count),
+            parent: new Int32Array(count).fill(-1),
+            width: module._shape_width() + 1,
+            levels: module._shape_levels(),
+        };
+        for (let rank = 0; rank < count; rank++) {
+            if (shape.left[rank] >= 0)
+                shape.parent[shape.left[rank]] = rank;
+            if (shape.right[rank] >= 0)
+                shape.parent[shape.right[rank]] = rank;
         }
-        // A subtree's first line is its left subtree's, deeper than itself.
-        if (line.depth <= depth)
-            throw new Error('not a listing');
-        const [left, left_height] = read_subtree(depth + 1);
-        const own = lines[next++];
-        if (own === undefined || own.value === null || own.depth !== depth)
-            throw new Error('not a listing');
-        const node = rank++;
-        const [right, right_height] = read_subtree(depth + 1);
-        shape.value[node] = own.value;
-        shape.depth[node] = depth;
-        shape.height[node] = 1 + Math.max(left_height, right_height);
-        shape.left[node] = left;
-        shape.right[node] = right;
-        if (left >= 0)
-            shape.parent[left] = node;
-        if (right >= 0)
-            shape.parent[right] = node;
-        shape.x[node] = node;
-        shape.levels = Math.max(shape.levels, depth + 1);
-        return [node, shape.height[node]];
+        return shape;
     };
-    try {
-        read_subtree(0);
-    } catch {
-        return null;
-    }
-    return next === lines.length ? shape : null;
 }
