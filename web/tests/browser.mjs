@@ -13,15 +13,16 @@ const types = {
     '.wasm': 'application/wasm', '.json': 'application/json', '.svg': 'image/svg+xml', '.txt': 'text/plain',
 };
 
-/// Serves folder on 127.0.0.1 at a port of the system's choosing; resolves
-/// to {url, requests, close}, requests being every path asked for.
-export function serve(folder) {
+/// Serves folder on 127.0.0.1 at a port of the system's choosing, and the
+/// files of extra at their paths; resolves to {url, requests, close},
+/// requests being every path asked for.
+export function serve(folder, extra = {}) {
     const requests = [];
     const server = createServer((request, response) => {
         const url = new URL(request.url, 'http://127.0.0.1');
         requests.push(url.pathname);
         const file = path.join(folder, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ''));
-        const name = file.endsWith(path.sep) ? path.join(file, 'index.html') : file;
+        const name = extra[url.pathname] ?? (file.endsWith(path.sep) ? path.join(file, 'index.html') : file);
         readFile(name, (error, data) => {
             if (error) {
                 response.writeHead(404);

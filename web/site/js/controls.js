@@ -269,11 +269,13 @@ function go_to(index) {
 
 function update_address() {
     const lines = state.history.lines();
-    let fragment = encode_fragment(lines);
-    const too_long = fragment.length > longest_fragment;
-    element('address-note').hidden = !too_long;
-    if (too_long)
-        fragment = '';
+    // Each byte takes a character at least, so most long sessions need no
+    // encoding to be found too long.
+    let fragment = lines.reduce((n, line) => n + line.length + 1, 0) > longest_fragment ? null : encode_fragment(lines);
+    if (fragment !== null && fragment.length > longest_fragment)
+        fragment = null;
+    element('address-note').hidden = fragment !== null;
+    fragment ??= '';
     state.fragment = fragment;
     const query = state.memory_mib === default_memory_mib ? '' : `?memory=${state.memory_mib}`;
     history.replaceState(null, '', `${location.pathname}${query}${fragment ? '#' + fragment : ''}`);
@@ -384,13 +386,16 @@ async function end_input() {
     set_busy(-1);
 }
 
-async function run_file(file) {
-    if (!file || state.busy > 0 || state.program.ended !== null)
-        return;
-    const bytes = new Uint8Array(await file.arrayBuffer());
+async function run_script(bytes) {
     const lines = split_lines(bytes);
     if (lines.length > 0)
         await run_lines(lines);
+}
+
+async function run_file(file) {
+    if (!file || state.busy > 0 || state.program.ended !== null)
+        return;
+    await run_script(new Uint8Array(await file.arrayBuffer()));
 }
 
 // Downloads.
@@ -533,7 +538,7 @@ async function start() {
 // bytes (which a text box cannot take), and wait for the page to be idle.
 window.avltree_page = {
     run_line: (bytes) => run_line(Uint8Array.from(bytes)),
-    run_lines: (lines) => run_lines(lines.map((bytes) => Uint8Array.from(bytes))),
+    run_script: (bytes) => run_script(Uint8Array.from(bytes)),
     idle,
     state,
     get view() {

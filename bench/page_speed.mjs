@@ -1,0 +1,113 @@
+// Times the web page's program against the native program on the same
+// script: N random inserts and a list (make_workload.py random).
+//
+//   node bench/page_speed.mjs [--values N] [--rounds R] [--native PATH]
+//       [--site DIR] [--chromium PATH]
+//
+// Defaults: 100,000 values, 5 rounds, build/release/avltree, build/wasm/site
+// (cmake --workflow --preset wasm builds it), chromium. For each round, in
+// turn: the native program with its output to a file; then, in headless
+// chromium, a fresh instance of the page's program sent the whole script
+// at once, timed in the page from the send until the program waits for
+// more, its output collected as the page collects it; then the page
+// itself, the script run through its own path for scripts, timed until the
+// page is idle again, which adds its own list of the tree, the layout and
+// the picture. Prints the medians and the ratios to native of the medians.
+import {spawnSync} from 'node:child_process';
+import {closeSync, mkdtempSync, openSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+import {launch, serve} from '../web/tests/browser.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.dirname(here);
+const options = {values: 100000, rounds: 5, native: path.join(root, 'build/release/avltree'),
+    site: path.join(root, 'build/wasm/site'), chromium: 'chromium'};
+for (let i = 2; i < process.argv.length; i += 2) {
+    const name = process.argv[i].replace(/^--/, '');
+    if (!(name in options))
+        throw new Error(`unknown option ${process.argv[i]}`);
+    options[name] = typeof options[name] === 'number' ? Number(process.argv[i + 1]) : process.argv[i + 1];
+}
+
+const work = mkdtempSync(path.join(tmpdir(), 'avltree-page-speed-'));
+process.on('exit', () => rmSync(work, {recursive: true, force: true}));
+const script = path.join(work, 'script.txt');
+const made = spawnSync('python3', [path.join(here, 'make_workload.py'), 'random', '--values', String(options.values)],
+    {maxBuffer: 1 << 30});
+if (made.status !== 0)
+    throw new Error(made.stderr.toString());
+writeFileSync(script, made.stdout);
+
+function time_native() {
+    const input = openSync(script, 'r');
+    const output = openSync(path.join(work, 'native-output'), 'w');
+    const start = process.hrtime.bigint();
+    const result = spawnSync(options.native, [], {stdio: [input, output, 'inherit']});
+    const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+    closeSync(input);
+    closeSync(output);
+    if (result.status !== 0)
+        throw new Error(`${options.native}: status ${result.status}`);
+    return seconds;
+}
+
+const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+
+// The script is served beside the site, for the page to fetch before the
+// clock starts.
+const site = await serve(options.site, {'/bench-script.txt': script});
+const browser = await launch({executable: options.chromium, log_file: path.join(work, 'browser.log')});
+const times = {native: [], program: [], page: []};
+let output_bytes = 0;
+try {
+    const page = await browser.new_page();
+    await page.navigate(site.url + 'index.html');
+    await page.evaluate('window.avltree_page.idle()');
+    await page.evaluate(`(async () => {
+        const response = await fetch('bench-script.txt');
+        window.bench_script = new Uint8Array(await response.arrayBuffer());
+        window.bench_run = await import('./js/run.js');
+    })()`);
+    for (let round = 0; round < options.rounds; round++) {
+        times.native.push(time_native());
+        const program = await page.evaluate(`(async () => {
+            const state = window.avltree_page.state;
+            const program = await window.bench_run.start_program(state.code);
+            const start = performance.now();
+            const {output} = await program.send(window.bench_script);
+            const seconds = (performance.now() - start) / 1000;
+            return {seconds, bytes: output.reduce((n, o) => n + o.bytes.length, 0)};
+        })()`);
+        times.program.push(program.seconds);
+        output_bytes = program.bytes;
+        times.page.push(await page.evaluate(`(async () => {
+            const page = window.avltree_page;
+            document.getElementById('new-session').click();
+            await new Promise((resolve) => setTimeout(resolve, 0));
+            await page.idle();
+            const start = performance.now();
+            await page.run_script(window.bench_script);
+            await page.idle();
+            return (performance.now() - start) / 1000;
+        })()`));
+    }
+    if (page.errors.length > 0)
+        throw new Error(page.errors.join('\n'));
+} finally {
+    await browser.close();
+    site.close();
+}
+
+const native_output = statSync(path.join(work, 'native-output')).size;
+if (output_bytes !== native_output)
+    throw new Error(`the page's program wrote ${output_bytes} bytes, the native program ${native_output}`);
+const base = median(times.native);
+console.log(`${options.values.toLocaleString('en')} random inserts and a list, ${options.rounds} rounds, medians:`);
+console.log('| run | seconds | / native |');
+console.log('|---|---|---|');
+for (const [name, what] of [['native', 'native, output to a file'], ['program', "the page's program, the script sent at once"],
+    ['page', 'the page, the script run as the page runs scripts, to the picture']])
+    console.log(`| ${what} | ${median(times[name]).toFixed(3)} | ${(median(times[name]) / base).toFixed(2)} |`);
