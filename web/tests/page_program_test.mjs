@@ -233,6 +233,47 @@ test('what each step changed agrees with the listings before and after it', asyn
     assert.ok(rotations_seen.insert > 20 && rotations_seen.delete > 20, JSON.stringify(rotations_seen));
 });
 
+test('the history: its lines as sent, and the trees made again equal to those asked for at once', async () => {
+    const {History, ask_for_tree} = await import(pathToFileURL(path.join(args.site, 'js', 'history.js')));
+    const history = new History(code, 2 ** 31, {budget: 4096});
+    const live = await runner.start_program(code);
+    const script = make_script(9, 400);
+    // A script's block, then typed lines, each a block of its own.
+    const blocks = [script.subarray(0, script.lastIndexOf(0x0a) + 1), Buffer.from('insert 5\n'), Buffer.from('\n'),
+        Buffer.from('delete 5\n')];
+    const trees = [];
+    for (const block of blocks) {
+        const first = history.add_lines(block);
+        for (let index = first; index < history.length; index++) {
+            live.begin_step();
+            await live.send(history.bytes(index, index + 1), {by_lines: true});
+            const tree = await ask_for_tree(live);
+            trees.push(tree);
+            history.set_tree(index, tree);
+        }
+    }
+    assert.equal(Buffer.from(history.bytes(0, history.length)).toString('latin1'), Buffer.concat(blocks).toString('latin1'));
+    assert.equal(history.length, trees.length);
+    assert.deepEqual(Buffer.from(history.line(history.length - 3)), Buffer.from('insert 5'));
+    assert.deepEqual(Buffer.from(history.line(history.length - 2)), Buffer.from(''));
+    // Slices end at a line's end, hold 64 KiB at most unless one line does,
+    // and never span two blocks.
+    for (let start = 0; start < history.length; start += 37) {
+        const end = history.slice_end(start, history.length);
+        assert.ok(end > start && history.bytes(start, end).at(-1) === 0x0a);
+    }
+    // The budget kept few trees; those forgotten are made again alike.
+    assert.ok(history.trees.size < trees.length / 4, String(history.trees.size));
+    for (let index = 0; index < history.length; index += 23) {
+        const again = await history.tree_after(index);
+        assert.deepEqual(Buffer.from(again.listing), Buffer.from(trees[index].listing), `step ${index}`);
+        assert.deepEqual(again.described, trees[index].described, `step ${index}`);
+    }
+    history.truncate(history.length - 3);
+    assert.equal(Buffer.from(history.bytes(0, history.length)).toString('latin1'),
+        Buffer.concat(blocks.slice(0, 2)).toString('latin1'));
+});
+
 test('the named rotations of small trees', async () => {
     const cases = [
         {name: 'single after inserts', lines: ['insert 1', 'insert 2', 'insert 3'],

@@ -3,13 +3,14 @@
 // buttons, the transcript of what the program wrote, the program's state,
 // and the session's commands in the page's address (#, then the lines,
 // URL-encoded, one per line).
-import {decode_fragment, encode_fragment, join_lines, printable, split_lines, utf8} from './bytes.js';
+import {decode_fragment, encode_fragment, join_lines, printable, utf8} from './bytes.js';
 import {picture_svg, TreeView} from './draw.js';
-import {ask_for_tree, History, send_lines} from './history.js';
+import {ask_for_tree, History} from './history.js';
 import {load_layout} from './layout.js';
 import {load_program_code, start_program} from './run.js';
 
 const element = (id) => document.getElementById(id);
+const history_api = window.history;
 const default_memory_mib = 2048;
 // Longer addresses are refused by some browsers.
 const longest_fragment = 1500000;
@@ -219,7 +220,7 @@ async function show_step() {
     element('show-before').disabled = index < 0;
     element('show-before').setAttribute('aria-pressed', String(state.before));
     element('step-label').textContent = count === 0 ? 'No commands yet' :
-        index < 0 ? `Before the first of ${count} lines` : `Line ${index + 1} of ${count}: ${printable(history.steps[index].line)}`;
+        index < 0 ? `Before the first of ${count} lines` : `Line ${index + 1} of ${count}: ${printable(history.line(index))}`;
     const replaying = setTimeout(() => {
         if (request === state.shown_request)
             element('change').textContent = 'Running the lines before this one again, to make its tree…';
@@ -268,22 +269,27 @@ function go_to(index) {
 // The address.
 
 function update_address() {
-    const lines = state.history.lines();
+    const history = state.history;
     // Each byte takes a character at least, so most long sessions need no
     // encoding to be found too long.
-    let fragment = lines.reduce((n, line) => n + line.length + 1, 0) > longest_fragment ? null : encode_fragment(lines);
-    if (fragment !== null && fragment.length > longest_fragment)
-        fragment = null;
+    let fragment = null;
+    if (history.total_bytes() <= longest_fragment) {
+        fragment = encode_fragment(Array.from({length: history.length}, (_, index) => history.line(index)));
+        if (fragment.length > longest_fragment)
+            fragment = null;
+    }
     element('address-note').hidden = fragment !== null;
     fragment ??= '';
     state.fragment = fragment;
     const query = state.memory_mib === default_memory_mib ? '' : `?memory=${state.memory_mib}`;
-    history.replaceState(null, '', `${location.pathname}${query}${fragment ? '#' + fragment : ''}`);
+    history_api.replaceState(null, '', `${location.pathname}${query}${fragment ? '#' + fragment : ''}`);
 }
 
 // Running.
 
-async function new_session(lines) {
+/// A new program and an empty history; then script's lines (bytes, lines
+/// ended by newlines), if any, run as a script.
+async function new_session(script = new Uint8Array(0)) {
     set_busy(1);
     set_status('Starting the program…');
     clear_transcript();
@@ -293,8 +299,8 @@ async function new_session(lines) {
     state.before = false;
     show_program_state();
     set_busy(-1);
-    if (lines.length > 0)
-        await run_lines(lines);
+    if (script.length > 0)
+        await run_script(script);
     else
         await show_step();
     update_address();
@@ -307,70 +313,62 @@ async function finish_lines(first_new) {
         history.mark_ended(history.length - 1, program.ended);
     state.viewing = history.length - 1;
     state.before = false;
-    if (history.length > first_new)
-        state.recall.push(...history.lines().slice(first_new).slice(-100));
+    for (let index = Math.max(first_new, history.length - 100); index < history.length; index++)
+        state.recall.push(history.line(index));
     state.recall_at = state.recall.length;
     update_address();
     show_program_state();
     await show_step();
 }
 
-// Runs one line as a step of its own: its output and the tree after it.
-async function run_line(line) {
+// Runs the line of step index, the last, as a step of its own: its output
+// and the tree after it.
+async function run_last_step(index) {
     const program = state.program;
     const history = state.history;
-    if (state.busy > 0 || program.ended !== null)
-        return;
-    set_busy(1);
-    const first_new = history.length;
     program.begin_step();
-    const {output, ended} = await program.send(join_lines([line]), {by_lines: true});
+    const {output, ended} = await program.send(history.bytes(index, index + 1), {by_lines: true});
     append_transcript(output);
+    history.set_output(index, output);
     const tree = ended === null ? await ask_for_tree(program) : null;
     if (tree?.ended_by_listing)
         append_transcript(tree.ended_by_listing);
-    history.add(line, output, tree);
+    history.set_tree(index, tree);
+}
+
+// Runs the lines of bytes (each ended by a newline), as a script: all but
+// the last in one go, the last as a step of its own.
+async function run_block(bytes) {
+    const program = state.program;
+    const history = state.history;
+    if (state.busy > 0 || program.ended !== null || bytes.length === 0)
+        return;
+    set_busy(1);
+    const first_new = history.add_lines(bytes);
+    const last = history.length - 1;
+    if (last > first_new) {
+        const total = (last + 1 - first_new).toLocaleString('en');
+        set_status(`Running ${total} lines…`);
+        const sent = await history.send(program, first_new, last, (done) => {
+            set_status(`Running ${total} lines: ${(done - first_new).toLocaleString('en')} done…`);
+        });
+        append_transcript(sent.output);
+        if (sent.ended_in !== null) {
+            set_status('The program ended; finding the line at which it did…');
+            const index = await history.find_end(...sent.ended_in);
+            history.truncate(index);
+            history.mark_ended(index, program.ended);
+        }
+    }
+    if (program.ended === null)
+        await run_last_step(last);
     await finish_lines(first_new);
     set_busy(-1);
 }
 
-// Runs many lines, as from a script: all but the last in one go, the last
-// as a step of its own.
-async function run_lines(lines) {
-    if (lines.length === 1)
-        return run_line(lines[0]);
-    const program = state.program;
-    const history = state.history;
-    if (state.busy > 0 || program.ended !== null)
-        return;
-    set_busy(1);
-    const first_new = history.length;
-    for (const line of lines)
-        history.add(line, null, null);
-    const body = lines.slice(0, -1);
-    const total = lines.length.toLocaleString('en');
-    set_status(`Running ${total} lines…`);
-    const sent = await send_lines(program, body, (done) => {
-        set_status(`Running ${total} lines: ${done.toLocaleString('en')} done…`);
-    });
-    append_transcript(sent.output);
-    if (sent.ended_in !== null) {
-        set_status('The program ended; finding the line at which it did…');
-        const {index} = await history.find_end(first_new + sent.ended_in[0], first_new + sent.ended_in[1]);
-        history.truncate(index);
-        history.mark_ended(index, program.ended);
-    } else {
-        program.begin_step();
-        const last = history.length - 1;
-        const {output, ended} = await program.send(join_lines([lines[lines.length - 1]]), {by_lines: true});
-        append_transcript(output);
-        history.steps[last].output = output;
-        history.set_tree(last, ended === null ? await ask_for_tree(program) : null);
-        if (history.steps[last].tree?.ended_by_listing)
-            append_transcript(history.steps[last].tree.ended_by_listing);
-    }
-    await finish_lines(first_new);
-    set_busy(-1);
+/// Runs one line (bytes, without its newline).
+function run_line(line) {
+    return run_block(join_lines([line]));
 }
 
 async function end_input() {
@@ -386,10 +384,16 @@ async function end_input() {
     set_busy(-1);
 }
 
-async function run_script(bytes) {
-    const lines = split_lines(bytes);
-    if (lines.length > 0)
-        await run_lines(lines);
+/// Runs a script's bytes; a last line without a newline gets one, as a
+/// line typed does when it is run.
+function run_script(bytes) {
+    if (bytes.length > 0 && bytes[bytes.length - 1] !== 0x0a) {
+        const ended = new Uint8Array(bytes.length + 1);
+        ended.set(bytes);
+        ended[bytes.length] = 0x0a;
+        bytes = ended;
+    }
+    return run_block(bytes);
 }
 
 async function run_file(file) {
@@ -461,10 +465,10 @@ function wire() {
         event.target.value = '';
     });
     element('end-input').addEventListener('click', end_input);
-    element('new-session').addEventListener('click', () => new_session([]));
+    element('new-session').addEventListener('click', () => new_session());
     element('memory-limit').addEventListener('change', (event) => {
         state.memory_mib = Number(event.target.value);
-        new_session(state.history ? state.history.lines() : []);
+        new_session(state.history ? state.history.bytes(0, state.history.length) : undefined);
     });
     element('first-step').addEventListener('click', () => go_to(-1));
     element('step-back').addEventListener('click', () => go_to(state.viewing - 1));
@@ -482,7 +486,7 @@ function wire() {
     element('download-session').addEventListener('click', () =>
         download('session.txt', 'text/plain', state.written.map(({bytes}) => bytes)));
     element('download-commands').addEventListener('click', () =>
-        download('commands.txt', 'text/plain', [join_lines(state.history.lines())]));
+        download('commands.txt', 'text/plain', [state.history.bytes(0, state.history.length)]));
     element('download-listing').addEventListener('click', () => {
         if (state.listing)
             download('listing.txt', 'text/plain', [state.listing]);
@@ -507,7 +511,7 @@ function wire() {
     window.addEventListener('hashchange', () => {
         const fragment = location.hash.slice(1);
         if (fragment !== state.fragment)
-            idle().then(() => new_session(decode_fragment(fragment)));
+            idle().then(() => new_session(join_lines(decode_fragment(fragment))));
     });
 }
 
@@ -530,7 +534,7 @@ async function start() {
     }
     set_busy(-1);
     const fragment = location.hash.slice(1);
-    await new_session(fragment ? decode_fragment(fragment) : []);
+    await new_session(fragment ? join_lines(decode_fragment(fragment)) : undefined);
     element('command').focus();
 }
 

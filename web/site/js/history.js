@@ -9,7 +9,10 @@
 // budget. Such a tree is made again when it is wanted: a fresh program runs
 // the lines before it, then the line itself with the watcher on, and lists
 // the tree. The program is deterministic, so it is the same tree.
-import {join_lines} from './bytes.js';
+//
+// Lines are kept as they were sent, in blocks of bytes (a script's file is
+// one block), so a script of a million lines costs its bytes and an offset
+// a line.
 import {start_program} from './run.js';
 
 const list_command = new TextEncoder().encode('list\n');
@@ -32,8 +35,9 @@ export function stdout_of(output) {
 
 /// What the tree is after the step program has just run: {listing,
 /// described}, from the program's own listing. Its output is not the step's.
-/// Null when the program has ended (its tree is gone), or ends while it
-/// lists; then ended_by_listing holds that output.
+/// Null when the program has ended (its tree is gone); {listing: null,
+/// described, ended_by_listing} when it ends while it lists, with that
+/// output.
 export async function ask_for_tree(program) {
     const described = program.describe_step();
     if (described === null)
@@ -44,59 +48,104 @@ export async function ask_for_tree(program) {
     return {listing: stdout_of(output), described};
 }
 
-/// Sends lines to program in slices, calling progress(lines sent so far)
-/// after each; resolves to {output, ended_in} where ended_in is [first,
-/// end) of the slice in which the program ended, or null.
-export async function send_lines(program, lines, progress = () => {}) {
-    const output = [];
-    for (let start = 0; start < lines.length;) {
-        let end = start;
-        let bytes = 0;
-        while (end < lines.length && (end === start || bytes + lines[end].length < slice_bytes))
-            bytes += lines[end++].length + 1;
-        const sent = await program.send(join_lines(lines.slice(start, end)));
-        output.push(...sent.output);
-        progress(end);
-        if (sent.ended !== null)
-            return {output, ended_in: [start, end]};
-        start = end;
-    }
-    return {output, ended_in: null};
-}
-
-/// A session's steps: step k holds the line (bytes, without its newline),
-/// the output it wrote ([{fd, bytes}...], or null when not known), and the
-/// tree after it (see ask_for_tree; null when not kept, or gone).
+/// A session's steps. Step k holds its line, the output it wrote
+/// ([{fd, bytes}...], or null when not known), and the tree after it (see
+/// ask_for_tree; null when not kept, or gone).
 export class History {
     constructor(code, memory_limit, {budget = 64 << 20} = {}) {
         this.code = code;
         this.memory_limit = memory_limit;
         this.budget = budget;
-        this.steps = [];
+        // Each block: bytes, lines each ended by a newline; starts[i], where
+        // its line i starts (and starts[count] = the length); first, its
+        // first step.
+        this.blocks = [];
+        this.length = 0;
+        this.outputs = new Map();
+        this.trees = new Map();
         this.kept_bytes = 0;  // of the listings kept
-        // Set once the program has ended: the step at which it did, and how.
+        // Set once the program has ended: the step at which it did (the
+        // number of steps when it was the end of the input), and how.
         this.ended_at = null;
         this.ended = null;
     }
 
-    get length() {
-        return this.steps.length;
+    /// Adds a step for each line of bytes, lines each ended by a newline;
+    /// returns the first new step.
+    add_lines(bytes) {
+        const starts = [0];
+        for (let i = 0; i < bytes.length; i++)
+            if (bytes[i] === 0x0a)
+                starts.push(i + 1);
+        const first = this.length;
+        this.blocks.push({bytes, starts: Int32Array.from(starts), first});
+        this.length += starts.length - 1;
+        return first;
     }
 
-    lines() {
-        return this.steps.map((step) => step.line);
+    block_of(index) {
+        let lo = 0;
+        let hi = this.blocks.length - 1;
+        while (lo < hi) {
+            const mid = (lo + hi + 1) >> 1;
+            if (this.blocks[mid].first <= index)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        return this.blocks[lo];
     }
 
-    add(line, output, tree) {
-        this.steps.push({line, output, tree: null});
-        this.set_tree(this.steps.length - 1, tree);
+    /// The line of step index, without its newline.
+    line(index) {
+        const block = this.block_of(index);
+        const i = index - block.first;
+        return block.bytes.subarray(block.starts[i], block.starts[i + 1] - 1);
+    }
+
+    /// The lines of steps [first, end), each with its newline.
+    bytes(first, end) {
+        const parts = [];
+        let length = 0;
+        for (let index = first; index < end;) {
+            const block = this.block_of(index);
+            const stop = Math.min(end, block.first + block.starts.length - 1);
+            const part = block.bytes.subarray(block.starts[index - block.first], block.starts[stop - block.first]);
+            parts.push(part);
+            length += part.length;
+            index = stop;
+        }
+        if (parts.length === 1)
+            return parts[0];
+        const joined = new Uint8Array(length);
+        let at = 0;
+        for (const part of parts) {
+            joined.set(part, at);
+            at += part.length;
+        }
+        return joined;
+    }
+
+    /// The bytes of every line so far.
+    total_bytes() {
+        return this.blocks.reduce((n, block) => n + block.bytes.length, 0);
+    }
+
+    output_of_step(index) {
+        return this.outputs.get(index) ?? null;
+    }
+
+    set_output(index, output) {
+        this.outputs.set(index, output);
     }
 
     /// Keeps tree as the one after step index.
     set_tree(index, tree) {
-        const step = this.steps[index];
-        this.kept_bytes += (tree?.listing?.length ?? 0) - (step.tree?.listing?.length ?? 0);
-        step.tree = tree;
+        this.kept_bytes += (tree?.listing?.length ?? 0) - (this.trees.get(index)?.listing?.length ?? 0);
+        if (tree === null)
+            this.trees.delete(index);
+        else
+            this.trees.set(index, tree);
         this.keep_within_budget(index);
     }
 
@@ -110,59 +159,107 @@ export class History {
     async tree_after(index) {
         if (index < 0)
             return {listing: empty_listing, described: {changes: 0, last: null}};
-        const step = this.steps[index];
-        if (step.tree === null && (this.ended_at === null || index < this.ended_at)) {
+        if (!this.trees.has(index) && (this.ended_at === null || index < this.ended_at)) {
             const again = await this.run_again(index);
-            step.output ??= again.output;
+            if (!this.outputs.has(index))
+                this.outputs.set(index, again.output);
             this.set_tree(index, again.tree);
         }
-        return step.tree;
-    }
-
-    /// The output of step index, made again when not known.
-    async output_of(index) {
-        if (this.steps[index].output === null)
-            await this.tree_after(index);
-        return this.steps[index].output;
+        return this.trees.get(index) ?? null;
     }
 
     async run_again(index) {
         const program = await start_program(this.code, {memory_limit: this.memory_limit});
-        await send_lines(program, this.lines().slice(0, index));
+        await this.send(program, 0, index);
         program.begin_step();
-        const {output} = await program.send(join_lines([this.steps[index].line]), {by_lines: true});
+        const {output} = await program.send(this.bytes(index, index + 1), {by_lines: true});
         return {output, tree: await ask_for_tree(program)};
     }
 
-    /// Finds, by running the lines again one at a time from first, the line
-    /// at which a program ended, and what that line wrote.
+    /// Sends the lines of steps [first, end) to program in slices, calling
+    /// progress(steps sent so far) after each; resolves to {output,
+    /// ended_in}, ended_in being [first, end) of the slice in which the
+    /// program ended, or null.
+    async send(program, first, end, progress = () => {}) {
+        const output = [];
+        for (let start = first; start < end;) {
+            const stop = this.slice_end(start, end);
+            const sent = await program.send(this.bytes(start, stop));
+            output.push(...sent.output);
+            progress(stop);
+            if (sent.ended !== null)
+                return {output, ended_in: [start, stop]};
+            start = stop;
+        }
+        return {output, ended_in: null};
+    }
+
+    // The end of a slice from start: a line at least, slice_bytes at most
+    // unless one line is longer, and within one block.
+    slice_end(start, end) {
+        const block = this.block_of(start);
+        const limit = Math.min(end, block.first + block.starts.length - 1) - block.first;
+        const from = block.starts[start - block.first];
+        let lo = start - block.first + 1;
+        let hi = limit;
+        while (lo < hi) {
+            const mid = (lo + hi + 1) >> 1;
+            if (block.starts[mid] - from <= slice_bytes)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        return block.first + lo;
+    }
+
+    /// Finds, by running the lines again one at a time from first, the step
+    /// at which a program ended.
     async find_end(first, end) {
         const program = await start_program(this.code, {memory_limit: this.memory_limit});
-        await send_lines(program, this.lines().slice(0, first));
+        await this.send(program, 0, first);
         for (let index = first; index < end; index++) {
-            const {output, ended} = await program.send(join_lines([this.steps[index].line]), {by_lines: true});
+            const {ended} = await program.send(this.bytes(index, index + 1), {by_lines: true});
             if (ended !== null)
-                return {index, output};
+                return index;
         }
-        return {index: end - 1, output: []};
+        return end - 1;
     }
 
     /// Forgets the steps after index.
     truncate(index) {
-        for (const step of this.steps.slice(index + 1))
-            this.kept_bytes -= step.tree?.listing?.length ?? 0;
-        this.steps.length = index + 1;
+        while (this.length > index + 1) {
+            const block = this.blocks[this.blocks.length - 1];
+            const keep = index + 1 - block.first;
+            if (keep > 0) {
+                block.bytes = block.bytes.subarray(0, block.starts[keep]);
+                block.starts = block.starts.slice(0, keep + 1);
+                this.length = index + 1;
+            } else {
+                this.blocks.pop();
+                this.length = block.first;
+            }
+        }
+        for (const map of [this.outputs, this.trees])
+            for (const key of [...map.keys()])
+                if (key > index) {
+                    if (map === this.trees)
+                        this.kept_bytes -= map.get(key).listing?.length ?? 0;
+                    map.delete(key);
+                }
     }
 
     // Forgets the oldest trees while the listings kept are over budget,
     // never keep's.
     keep_within_budget(keep) {
-        for (let index = 0; this.kept_bytes > this.budget && index < this.steps.length; index++) {
-            const tree = this.steps[index].tree;
-            if (index === keep || tree === null || tree.listing === null)
+        if (this.kept_bytes <= this.budget)
+            return;
+        for (const [index, tree] of [...this.trees].sort((a, b) => a[0] - b[0])) {
+            if (this.kept_bytes <= this.budget)
+                break;
+            if (index === keep || tree.listing === null)
                 continue;
             this.kept_bytes -= tree.listing.length;
-            this.steps[index].tree = null;
+            this.trees.delete(index);
         }
     }
 }
