@@ -381,8 +381,13 @@ if (args.group === 'scripts') {
         const file = path.join(work, 'random.txt');
         writeFileSync(file, lines.join('\n') + '\n');
         await page.set_files('#script-file', [file]);
-        await page.wait_for('window.avltree_page.state.history.length === 100000 && window.avltree_page.state.busy === 0',
-            120000);
+        // The page answers while the script runs: the program sleeps for a
+        // turn of the event loop every so often.
+        let answered_while_running = false;
+        while (!await page.evaluate('window.avltree_page.state.busy === 0 && window.avltree_page.state.history.length === 100000'))
+            answered_while_running ||= await page.evaluate(
+                'document.getElementById("status").textContent.startsWith("Running 100,000 lines")');
+        assert.ok(answered_while_running);
         await page.evaluate('window.avltree_page.view.draw_now()');
         assert.match(await text_of(page, 'tree-summary'), /^100,000 nodes, height \d+/);
         const elements = () => page.evaluate('document.getElementsByTagName("*").length');
