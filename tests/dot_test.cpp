@@ -266,9 +266,16 @@ TEST(DotProgramTest, CaptionsNameTheListingAndTheFile)
         << one.out;
     ProgramResult several = run_program({AVLTREE_DOT_PROGRAM, "--caption", first.path, second.path}, "");
     EXPECT_EQ(several.exit_status, 0);
-    EXPECT_NE(several.out.find("label=\"" + first.path + ", listing 2\""), std::string::npos) << several.out;
+    // In DOT strings backslashes are doubled, as in Windows paths.
+    auto in_dot = [](const std::string& path) {
+        std::string escaped;
+        for (char c : path)
+            escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        return escaped;
+    };
+    EXPECT_NE(several.out.find("label=\"" + in_dot(first.path) + ", listing 2\""), std::string::npos) << several.out;
     EXPECT_NE(several.out.find("digraph tree_3 {\n    graph [ordering=out, nodesep=0.1, ranksep=0.3, label=\"" +
-                               second.path + ", listing 1\""),
+                               in_dot(second.path) + ", listing 1\""),
               std::string::npos)
         << several.out;
 }
@@ -410,12 +417,6 @@ TEST(DotProgramTest, ReportsEachFailureOnOneLine)
          2,
          "avltree-dot: no-such.lst: No such file or directory\n",
          1},
-        {"a file name holding a newline",
-         {"no\nsuch.lst"},
-         "",
-         -1,
-         "avltree-dot: no\\nsuch.lst: No such file or directory\n",
-         1},
         {"no input at all", {}, "", -1, "avltree-dot: standard input: no listing\n", 1},
         {"a session without a list command",
          {},
@@ -448,6 +449,16 @@ TEST(DotProgramTest, ReportsEachFailureOnOneLine)
          "avltree-dot: -o needs a PREFIX for the file names; try avltree-dot --help\n",
          2},
     });
+}
+
+TEST(DotProgramTest, ANameHoldingANewlineGetsAOneLineMessage)
+{
+    // The reason is the system's: no such file, or on Windows an invalid name.
+    ProgramResult dot = run_program({AVLTREE_DOT_PROGRAM, "no\nsuch.lst"}, "");
+    const std::string start = "avltree-dot: no\\nsuch.lst: ";
+    EXPECT_EQ(dot.err.substr(0, start.size()), start);
+    EXPECT_EQ(dot.err.find('\n'), dot.err.size() - 1) << dot.err;
+    EXPECT_EQ(dot.exit_status, 1);
 }
 
 TEST(DotProgramTest, CheckFindsTreesThatAreNotAvlTrees)
