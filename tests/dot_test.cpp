@@ -104,7 +104,7 @@ TEST(ListingDotTest, DrawsHeightsNullLeavesAndCaptions)
         dot_of("\t$\n5\n\t\t$\n\t7\n\t\t$\n", options),
         "digraph tree_1 {\n"
         "    graph [ordering=out, nodesep=0.1, ranksep=0.3, label=\"trees.lst, listing 2\\nh: height, b: balance "
-        "factor, the right subtree's height minus the left's\", labelloc=t, fontname=\"Helvetica\", fontsize=11];\n"
+        "factor, the right subtree's height minus the left's\", labelloc=t, fontname=\"Helvetica\", fontsize=14];\n"
         "    node [shape=circle, fixedsize=true, width=0.57, fontname=\"Helvetica\", fontsize=11, style=filled];\n"
         "    edge [arrowhead=none];\n"
         "    n0 [label=<5<BR/><FONT POINT-SIZE=\"8\">h2 b+1</FONT>>, fillcolor=\"#fde0c5\", pos=\"49,147.5!\", "
@@ -146,7 +146,12 @@ TEST(ListingDotTest, WritesALargeTreeInPieces)
         listing += std::string(static_cast<size_t>(depth), '\t') + (i % 2 == 1 ? "$" : std::to_string(i / 2)) + "\n";
     }
     StringSink sink;
-    write_dot_graph(read_listing(listing), 1, {}, sink);
+    DotOptions captioned;
+    captioned.caption = "listing 1";
+    write_dot_graph(read_listing(listing), 1, captioned, sink);
+    // The caption grows with the picture: an 80th of its width, 16,384 circles
+    // of 40 points and their gaps of 8.
+    EXPECT_NE(sink.text.find("labelloc=t, fontname=\"Helvetica\", fontsize=9830]"), std::string::npos);
     EXPECT_GT(sink.pieces, 10);
     EXPECT_LT(sink.largest_piece, size_t{70000});
     EXPECT_EQ(sink.text.substr(sink.text.size() - 2), "}\n");

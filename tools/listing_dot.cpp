@@ -15,6 +15,7 @@ namespace {
 // (Helvetica's digits are 0.556 em), so that each fits its circle.
 constexpr double value_font = 11;
 constexpr double heights_font = 8;
+constexpr double smallest_caption_font = 14;
 constexpr double em_per_char = 0.6;
 constexpr double line_height = 1.2;
 constexpr double smallest_circle = 21.6;  // 0.3 inch
@@ -238,7 +239,11 @@ void write_dot_graph(const ListedTree& tree, int64_t number, const DotOptions& o
         write_escaped(out, options.caption);
         if (options.heights)
             out << "\\nh: height, b: balance factor, the right subtree's height minus the left's";
-        out << "\", labelloc=t, fontname=\"Helvetica\", fontsize=" << value_font;
+        // Large enough to read when the picture is scaled down to fit a
+        // screen: an 80th of its width.
+        double width = (layout.width + 1) * geometry.pitch;
+        out << "\", labelloc=t, fontname=\"Helvetica\", fontsize="
+            << std::max(smallest_caption_font, std::round(width / 80));
     }
     out << "]";
     out.end_line();
