@@ -60,16 +60,16 @@ int count_graphs(const std::string& dot)
 }
 
 const char graph_header[] = "    graph [ordering=out, nodesep=0.1, ranksep=0.3];\n"
-                            "    node [shape=circle, fixedsize=true, width=0.3, fontname=\"Helvetica\", fontsize=11];\n"
+                            "    node [shape=circle, fixedsize=true, width=0.4, fontname=\"Helvetica\", fontsize=11];\n"
                             "    edge [arrowhead=none];\n";
 
 const std::string listing_213 = "\t\t$\n\t1\n\t\t$\n2\n\t\t$\n\t3\n\t\t$\n";
 const std::string graph_213 = std::string("digraph tree_1 {\n") + graph_header +
-    "    n0 [label=\"1\", pos=\"14.8,19.8!\", tooltip=\"1: height 1, balance 0, in-order rank 1 of 3\"];\n"
-    "    n1 [label=\"2\", pos=\"29.6,59.4!\", tooltip=\"2: height 2, balance 0, in-order rank 2 of 3\"];\n"
-    "    n2 [label=\"3\", pos=\"44.4,19.8!\", tooltip=\"3: height 1, balance 0, in-order rank 3 of 3\"];\n"
+    "    n0 [label=\"1\", pos=\"18.4,23.4!\", tooltip=\"1: height 1, balance 0, in-order rank 1 of 3\"];\n"
+    "    n1 [label=\"2\", pos=\"36.8,70.2!\", tooltip=\"2: height 2, balance 0, in-order rank 2 of 3\"];\n"
+    "    n2 [label=\"3\", pos=\"55.2,23.4!\", tooltip=\"3: height 1, balance 0, in-order rank 3 of 3\"];\n"
     "    n1 -> n0;\n"
-    "    m1 [label=\"\", width=0, style=invis, pos=\"29.6,19.8!\"];\n"
+    "    m1 [label=\"\", width=0, style=invis, pos=\"36.8,23.4!\"];\n"
     "    n1 -> m1 [style=invis, weight=10];\n"
     "    n1 -> n2;\n"
     "}\n";
@@ -80,15 +80,15 @@ TEST(ListingDotTest, DrawsEachTreeWithPinnedPositions)
     EXPECT_EQ(dot_of("$\n", {}, 7),
               std::string("digraph tree_7 {\n") + graph_header +
                   "    empty [shape=point, width=0.06, tooltip=\"the empty tree\", "
-                  "pos=\"14.8,19.8!\"];\n}\n");
+                  "pos=\"18.4,23.4!\"];\n}\n");
     // A lone right child comes after its parent's invisible middle node, half
     // a node width to the right.
     EXPECT_EQ(
         dot_of("\t$\n5\n\t\t$\n\t7\n\t\t$\n"),
         std::string("digraph tree_1 {\n") + graph_header +
-            "    n0 [label=\"5\", pos=\"14.8,59.4!\", tooltip=\"5: height 2, balance +1, in-order rank 1 of 2\"];\n"
-            "    n1 [label=\"7\", pos=\"29.6,19.8!\", tooltip=\"7: height 1, balance 0, in-order rank 2 of 2\"];\n"
-            "    m0 [label=\"\", width=0, style=invis, pos=\"14.8,19.8!\"];\n"
+            "    n0 [label=\"5\", pos=\"18.4,70.2!\", tooltip=\"5: height 2, balance +1, in-order rank 1 of 2\"];\n"
+            "    n1 [label=\"7\", pos=\"36.8,23.4!\", tooltip=\"7: height 1, balance 0, in-order rank 2 of 2\"];\n"
+            "    m0 [label=\"\", width=0, style=invis, pos=\"18.4,23.4!\"];\n"
             "    n0 -> m0 [style=invis, weight=10];\n"
             "    n0 -> n1;\n"
             "}\n");
