@@ -29,7 +29,7 @@ int open_or_die(const char* path, int flags)
 int pipe_without_reader()
 {
     int ends[2];
-    EXPECT_EQ(pipe(ends), 0);
+    EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
     close(ends[0]);
     return ends[1];
 }
