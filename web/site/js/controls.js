@@ -74,11 +74,23 @@ let shown_text = 0;
 function append_transcript(output) {
     const session = element('session');
     const follow = session.scrollTop + session.clientHeight >= session.scrollHeight - 4;
+    const note_cut = () => {
+        const note = element('transcript-note');
+        note.hidden = false;
+        note.textContent = 'The start of the output is not shown here; the Session download has all of it.';
+    };
     for (const {fd, bytes} of output) {
         state.written.push({fd, bytes});
-        const text = decoders[fd].decode(bytes, {stream: true});
+        let text = decoders[fd].decode(bytes, {stream: true});
         if (text === '')
             continue;
+        // Output larger than the page shows at once: only its end.
+        if (text.length > transcript_limit) {
+            text = text.slice(text.length - transcript_limit / 2);
+            session.replaceChildren();
+            shown_text = 0;
+            note_cut();
+        }
         if (fd === 2) {
             const span = document.createElement('span');
             span.className = 'stderr';
@@ -101,9 +113,7 @@ function append_transcript(output) {
         else
             first.textContent = first.textContent.slice(drop);
         shown_text -= drop;
-        const note = element('transcript-note');
-        note.hidden = false;
-        note.textContent = 'The start of the output is not shown here; the Session download has all of it.';
+        note_cut();
     }
     if (follow)
         session.scrollTop = session.scrollHeight;
@@ -185,7 +195,7 @@ function change_text(described, shape) {
     if (last.kind === 'insert')
         parts.push(`added ${value_name(shape, last.added)}`);
     else
-        parts.push(`removed ${last.value} (marked in the tree before this step)`);
+        parts.push(`removed ${last.value} (marked in the tree before this line)`);
     for (const rotation of last.rotations) {
         const moved = rotation.ranks.map((rank) => value_name(shape, rank)).join(', ');
         parts.push(`${rotation.kind} rotation at ${rotation.at} (moved ${moved})`);
@@ -214,6 +224,8 @@ async function show_step() {
     const request = ++state.shown_request;
     const history = state.history;
     const index = state.viewing;
+    if (index < 0)
+        state.before = false;
     const count = history.length;
     element('first-step').disabled = element('step-back').disabled = index < 0;
     element('step-forward').disabled = element('last-step').disabled = index >= count - 1;
