@@ -27,9 +27,13 @@ before(async () => {
     browser = await launch({executable: args.chromium, log_file: path.join(args.artifacts, `browser-${args.group}.log`)});
 });
 
+const pages = [];
+
 after(async () => {
     await browser?.close();
     site?.close();
+    // No page threw an exception anywhere.
+    assert.deepEqual(pages.flatMap((page) => page.errors), []);
 });
 
 // The native program's output for script (text), through pipes, or with
@@ -48,6 +52,7 @@ const values_of_listing = (listing) =>
 
 async function open_page(options = {}, address = 'index.html') {
     const page = await browser.new_page(options);
+    pages.push(page);
     await page.navigate(site.url + address);
     await page.wait_for('window.avltree_page !== undefined');
     await page.evaluate('window.avltree_page.idle()');

@@ -305,7 +305,13 @@ async function new_session(script = new Uint8Array(0)) {
     set_busy(1);
     set_status('Starting the program…');
     clear_transcript();
-    state.program = await start_program(state.code, {memory_limit: state.memory_mib * 1048576});
+    try {
+        state.program = await start_program(state.code, {memory_limit: state.memory_mib * 1048576});
+    } catch (error) {
+        set_status(`The program could not be started: ${error.message}`, 'failure');
+        set_busy(-1);
+        return;
+    }
     state.history = new History(state.code, state.memory_mib * 1048576);
     state.viewing = -1;
     state.before = false;
