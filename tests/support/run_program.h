@@ -20,7 +20,8 @@ struct ProgramResult {
 ProgramResult run_program(const std::vector<std::string>& command, const std::string& input,
                           const std::vector<std::pair<std::string, std::string>>& env = {});
 
-/// How a test replaces the program's standard streams. POSIX only.
+/// How a test replaces the program's standard streams. On Windows the
+/// descriptors are the C runtime's, and only they and closed are there.
 struct StreamSetup {
     static constexpr int closed = -2;
     int input_fd = -1;                    // instead of the input pipe
