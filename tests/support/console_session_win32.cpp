@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "start_process_win32.h"
+
 namespace {
 
 constexpr DWORD wait_ms = 10000;
@@ -224,17 +226,20 @@ bool ConsoleSession::start(const std::string& program, Stream input, Stream outp
     auto where = [](Stream stream) { return stream == Stream::console ? " console" : " inherited"; };
     std::string line =
         std::string("\"") + AVLTREE_CONSOLE_SHIM + "\"" + where(input) + where(output) + " \"" + program + "\"";
+    // The shim's own standard error is this process's, for its notes on
+    // starting the program.
+    HANDLE notes = nullptr;
+    DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_ERROR_HANDLE), GetCurrentProcess(), &notes, 0, TRUE,
+                    DUPLICATE_SAME_ACCESS);
+    startup.StartupInfo.hStdError = notes;
     PROCESS_INFORMATION process;
-    // Wine now and then fails a start before the program runs; a second try
-    // succeeds.
-    bool started = false;
-    for (int attempt = 0; attempt < 5 && !started; ++attempt)
-        started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT, nullptr,
-                                 nullptr, &startup.StartupInfo, &process) != 0;
+    bool started =
+        start_process("console_session", line, EXTENDED_STARTUPINFO_PRESENT, nullptr, &startup.StartupInfo, &process);
     DWORD error = GetLastError();
     DeleteProcThreadAttributeList(list);
     close_handle(&program_in);
     close_handle(&program_out);
+    close_handle(&notes);
     if (!started) {
         *why = "CreateProcess failed for " + line + ": " + std::to_string(error);
         return false;

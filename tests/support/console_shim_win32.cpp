@@ -2,7 +2,8 @@
 // process runs on and returns its exit status (127 if it could not start).
 // INPUT and OUTPUT say where the program's standard input and output go:
 // "console", or "inherited" for this process's own stream (a test's pipe).
-// Standard error is always the console.
+// The program's standard error is always the console; the shim's own is the
+// test's, for the lines that start_process writes.
 //
 // A process that Wine starts on a pseudo console is attached to it but gets
 // none of its handles as standard streams; opening CONIN$ and CONOUT$ gives
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "start_process_win32.h"
 
 namespace {
 
@@ -48,13 +51,7 @@ int main(int argc, char** argv)
     }
     std::string line = std::string("\"") + argv[3] + "\"";
     PROCESS_INFORMATION process;
-    // Wine now and then fails a start before the program runs any of its
-    // code; a second try succeeds.
-    bool started = false;
-    for (int attempt = 0; attempt < 5 && !started; ++attempt)
-        started =
-            CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) != 0;
-    if (!started)
+    if (!start_process("console_shim", line, 0, nullptr, &startup, &process))
         return 127;
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 127;

@@ -9,6 +9,7 @@
 
 #include "check_death.h"
 #include "run_program.h"
+#include "start_process_win32.h"
 
 namespace {
 
@@ -148,15 +149,7 @@ ProgramResult run_program_with_streams(const std::vector<std::string>& command, 
     std::string line = command_line(command);
     std::string block = environment_block(env);
     PROCESS_INFORMATION process;
-    // Wine now and then fails a start with ERROR_INTERNAL_ERROR when many
-    // processes start at once; a second try succeeds.
-    bool started = false;
-    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-        started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, block.data(), nullptr, &startup,
-                                 &process) != 0;
-        if (!started && GetLastError() != ERROR_INTERNAL_ERROR)
-            break;
-    }
+    bool started = start_process("run_program", line, 0, block.data(), &startup, &process);
     for (HANDLE child_end : {in_read, out_write, err_write})
         CloseHandle(child_end);
     if (!started) {
