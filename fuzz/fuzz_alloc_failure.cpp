@@ -3,24 +3,11 @@
 // does. The failure must record the message of the function that allocates,
 // leave the tree exactly as it was before that command, and, once the tree
 // and the Name are freed, leave no block behind.
-#include <cstring>
-
+#include "allocation_model.h"
 #include "errors.h"
 #include "failing_alloc.h"
 #include "fuzz_support.h"
 #include "shell.h"
-
-namespace {
-
-// The message of the allocation that failed, the n-th of its command's.
-const char* expected_message(bool name_grows, long n)
-{
-    if (name_grows && n == 1)
-        return "Failed to malloc in expand_name.\n";
-    return n == (name_grows ? 2 : 1) ? "execute_command: malloc failed.\n" : "insert_value_totree_1: malloc failed.\n";
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -52,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!ok) {
             require(allocations_seen() == fail_at, "a command failed without the armed allocation");
             require(snapshot_tree(&header) == before, "a failed command changed the tree");
-            const char* message = expected_message(text.size() >= 40, fail_at - seen_before);
-            require(strcmp(get_error_messages(), message) == 0, "wrong failure message");
+            std::vector<std::string> messages = allocations_of_line(text);
+            auto failed_one = static_cast<size_t>(fail_at - seen_before - 1);
+            require(failed_one < messages.size() && get_error_messages() == messages[failed_one],
+                    "wrong failure message");
             failed = true;
             break;
         }

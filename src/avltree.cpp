@@ -1,126 +1,15 @@
 #include "avltree.h"
 
-#include <cstddef>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "check.h"
+#include "compiler.h"
 #include "errors.h"
 #include "util.h"
 
 namespace {
 
 constexpr char check_module[] = "avltree";
-
-// The listing is built in this buffer and handed to stdio in large pieces,
-// with no formatting call per line. It is flushed at the end of each listing
-// and before a listing check reports, so that the report follows every line
-// listed before it.
-char listing_buffer[1 << 16];
-size_t listing_used;
-
-void flush_listing()
-{
-    fwrite(listing_buffer, 1, listing_used, stdout);
-    listing_used = 0;
-}
-
-// A listing check: CHECK, with the pending listing written out first.
-#define CHECK_LISTED(expr) ((expr) ? (void)0 : (flush_listing(), report_failed_check(#expr, check_module, __LINE__)))
-
-// Room for the longest line text, "-2147483648\n", rounded up to a size that
-// copies in one or two stores.
-constexpr size_t max_text = 16;
-// Lines deeper than this, which only a broken tree has, get their tabs in
-// pieces of this size first.
-constexpr int max_inline_tabs = 64;
-
-constexpr char tabs[max_inline_tabs + 1] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
-                                           "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
-
-// Room for n more bytes.
-char* reserve_listing(size_t n)
-{
-    if (listing_used + n > sizeof listing_buffer)
-        flush_listing();
-    return listing_buffer + listing_used;
-}
-
-// Appends depth tabs and a line's text, which ends in a newline: length
-// bytes at text, which can be read for max_text bytes. The copies have fixed
-// sizes, so that they compile to a few stores; what they write past the line
-// is written over by the next one.
-void write_listing_line(int depth, const char* text, size_t length)
-{
-    for (; depth > max_inline_tabs; depth -= max_inline_tabs) {
-        memcpy(reserve_listing(max_inline_tabs), tabs, max_inline_tabs);
-        listing_used += max_inline_tabs;
-    }
-    char* line = reserve_listing(max_inline_tabs + max_text);
-    memcpy(line, tabs, max_inline_tabs);
-    memcpy(line + depth, text, max_text);
-    listing_used += static_cast<size_t>(depth) + length;
-}
-
-// The text of an empty subtree's line, readable for max_text bytes.
-constexpr char empty_subtree_text[max_text] = "$\n";
-
-// A value's line text in a buffer that can be read for max_text bytes from
-// wherever the text starts.
-struct ValueText {
-    char bytes[2 * max_text];
-    const char* start;
-    size_t length;
-};
-
-constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                               "8081828384858687888990919293949596979899";
-
-// Writes value and a newline so that they end at the middle of text->bytes.
-void format_value(int32_t value, ValueText* text)
-{
-    char* end = text->bytes + max_text;
-    char* p = end;
-    *--p = '\n';
-    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    // Two digits a division.
-    for (; magnitude >= 100; magnitude /= 100)
-        memcpy(p -= 2, digit_pairs + size_t{2} * (magnitude % 100), 2);
-    if (magnitude >= 10)
-        memcpy(p -= 2, digit_pairs + size_t{2} * magnitude, 2);
-    else
-        *--p = static_cast<char>('0' + magnitude);
-    if (value < 0)
-        *--p = '-';
-    text->start = p;
-    text->length = static_cast<size_t>(end - p);
-}
-
-void list_subtree(TreeNode* node, int depth)
-{
-    if (node == nullptr) {
-        write_listing_line(depth, empty_subtree_text, 2);
-        return;
-    }
-    // The right subtree's root loads while the left subtree is listed.
-    __builtin_prefetch(node->rchild);
-    list_subtree(node->lchild, depth + 1);
-    ValueText text;
-    format_value(node->value, &text);
-    write_listing_line(depth, text.start, text.length);
-    // A node is checked after its own line and before its right subtree.
-    if (node->lchild != NULL)
-        CHECK_LISTED(node->lchild->parent == node);
-    if (node->rchild != NULL)
-        CHECK_LISTED(node->rchild->parent == node);
-    CHECK_LISTED(node->height == calc_chlnbased_tnheight(node));
-    // clang-format off
-    CHECK_LISTED(abs(auto_get_tnheight(node->lchild) - auto_get_tnheight( node->rchild)) <= 1);
-    // clang-format on
-    list_subtree(node->rchild, depth + 1);
-}
 
 }  // namespace
 
@@ -162,8 +51,10 @@ void swap_tnode_values(TreeNode* a, TreeNode* b)
 
 void destroy_avltree(TreeNode* header)
 {
-    if (header != nullptr)
-        free_subtree(header->lchild);
+    if (header == nullptr)
+        return;
+    free_subtree(header->lchild);
+    header->lchild = nullptr;
 }
 
 void free_subtree(TreeNode* node)
@@ -171,21 +62,10 @@ void free_subtree(TreeNode* node)
     if (node == nullptr)
         return;
     // The right subtree's root loads while the left subtree is freed.
-    __builtin_prefetch(node->rchild);
+    prefetch(node->rchild);
     free_subtree(node->lchild);
     free_subtree(node->rchild);
     free(node);
-}
-
-void print_avltree(TreeNode* header)
-{
-    print_tnode(header->lchild, 0);
-}
-
-void print_tnode(TreeNode* node, int depth)
-{
-    list_subtree(node, depth);
-    flush_listing();
 }
 
 /*
@@ -345,6 +225,7 @@ void rebalance_after_insert(TreeNode* header, TreeNode* new_node)
         if (child != nullptr && child->height < p->height)
             return;
         p->height = calc_chlnbased_tnheight(p);
+        // ahdiff is how far apart the heights of p's two subtrees are.
         int ahdiff = abs(auto_get_tnheight(p->lchild) - auto_get_tnheight(p->rchild));
         if (ahdiff == 2) {
             // One rotation restores p's old height, so nothing above changes.
@@ -358,14 +239,25 @@ void rebalance_after_insert(TreeNode* header, TreeNode* new_node)
     }
 }
 
-// The path the new value took below node picks the rotation, not the heights.
+/*
+ * node is two levels higher on the side the new value went: its left (side
+ * 0, shown) or its right (side 1, the mirror). The path the value took below
+ * node picks the rotation, not the heights; either rotation gives the
+ * subtree back the height it had before, so nothing above it changes.
+ *
+ * Outward grandchild (the value went left twice): a single rotation, drawn
+ * at rotate_single.
+ *
+ * Inward grandchild (left, then right): a double rotation, drawn at
+ * rotate_double.
+ */
 void rotate_after_insert(TreeNode* node, TreeNode* child, TreeNode* gchild, TreeNode* ggchild)
 {
     CHECK(child != NULL && gchild != NULL);
     if (child == node->lchild) {
-        if (gchild == child->lchild) {
+        if (gchild == child->lchild) {  // an outward grandchild
             rotate_single(node, child, 0);
-        } else {
+        } else {  // an inward grandchild
             if (ggchild != nullptr && ggchild != gchild->lchild && ggchild != gchild->rchild)
                 CHECK(false);
             rotate_double(node, child, gchild, 0);
@@ -429,6 +321,7 @@ void rebalance_after_delete(TreeNode* header, TreeNode* start)
         int old_height = n->height;
         n->height = calc_chlnbased_tnheight(n);
         TreeNode* up = n->parent;
+        // ahdiff is how far apart the heights of n's two subtrees are.
         int ahdiff = abs(auto_get_tnheight(n->lchild) - auto_get_tnheight(n->rchild));
         if (ahdiff == 2)
             rotate_after_delete(n);
@@ -442,13 +335,47 @@ void rebalance_after_delete(TreeNode* header, TreeNode* start)
     }
 }
 
-// l1diff is the inner grandchild subtree's height minus the outer one's. A
-// child whose subtrees are equally high gets a single rotation.
+/*
+ * node is two levels higher on one side: its left (side 0, shown) or its
+ * right (side 1, the mirror). How the taller child leans picks the
+ * rotation; l1diff is its inner subtree's height minus its outer one's.
+ * Heights are given against D's, h.
+ *
+ * Balanced child (l1diff 0): a single rotation; the subtree keeps its
+ * height, so nothing above it changes.
+ *
+ *          node                child
+ *          /  \                /    *       child  D     -->      A    node
+ *       /  \                  h+1  /   *      A    B                     B    D
+ *     h+1  h+1                   h+1   h
+ *
+ * Outward child (l1diff -1): the same rotation, with B of height h; the
+ * subtree ends a level lower.
+ *
+ * Inward child (l1diff 1): a double rotation; the subtree ends a level lower.
+ *
+ *          node                gchild
+ *          /  \               /       *       child  D    -->    child      node
+ *       /  \               /  \       /   *      A  gchild          A    B     C    D
+ *      h   /  \           h               h
+ *         B    C      B and C: h or h - 1, not both h - 1
+ */
 void rotate_after_delete(TreeNode* node)
 {
     int lh = auto_get_tnheight(node->lchild);
     int rh = auto_get_tnheight(node->rchild);
-    if (rh == lh + 2) {
+    if (rh != lh + 2) {
+        int l0diff = lh - rh;
+        CHECK(l0diff == 2);
+        TreeNode* child = node->lchild;
+        int l1diff = auto_get_tnheight(child->rchild) - auto_get_tnheight(child->lchild);
+        if (l1diff == 0 || l1diff == -1) {  // a balanced or an outward child
+            rotate_single(node, child, 0);
+        } else {  // an inward child
+            CHECK(l1diff == 1);
+            rotate_double(node, child, child->rchild, 0);
+        }
+    } else {
         TreeNode* child = node->rchild;
         int l1diff = auto_get_tnheight(child->lchild) - auto_get_tnheight(child->rchild);
         if (l1diff == 0 || l1diff == -1) {
@@ -456,17 +383,6 @@ void rotate_after_delete(TreeNode* node)
         } else {
             CHECK(l1diff == 1);
             rotate_double(node, child, child->lchild, 1);
-        }
-    } else {
-        int l0diff = lh - rh;
-        CHECK(l0diff == 2);
-        TreeNode* child = node->lchild;
-        int l1diff = auto_get_tnheight(child->rchild) - auto_get_tnheight(child->lchild);
-        if (l1diff == 0 || l1diff == -1) {
-            rotate_single(node, child, 0);
-        } else {
-            CHECK(l1diff == 1);
-            rotate_double(node, child, child->rchild, 0);
         }
     }
 }

@@ -39,7 +39,8 @@ void delete_value_fromtree(TreeNode* header, int value);
 /// and balance as it goes.
 void print_avltree(TreeNode* header);
 
-/// Frees every node below header; the header itself and its lchild are left.
+/// Frees every node below header, which is left as the header of an empty
+/// tree; does nothing for null.
 void destroy_avltree(TreeNode* header);
 
 // Watching the tree change: the web page sets a watcher to mark what each

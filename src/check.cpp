@@ -3,18 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifdef AVLTREE_COVERAGE
-// abort skips the coverage runtime's dump at exit, so the report path
-// writes the counts itself.
-extern "C" void __gcov_dump();
-#endif
+#include "compiler.h"
+
+// abort skips the coverage runtime's dump at exit, so the report path writes
+// the counts itself where that runtime is linked in.
+extern "C" AVLTREE_WEAK void __gcov_dump();  // NOLINT(bugprone-reserved-identifier)
 
 void report_failed_check(const char* expression, const char* module, int line)
 {
     fflush(stdout);
     fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", expression, module, line);
-#ifdef AVLTREE_COVERAGE
-    __gcov_dump();
-#endif
+    if (__gcov_dump != nullptr)
+        __gcov_dump();
     abort();
 }

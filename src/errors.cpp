@@ -1,7 +1,8 @@
 #include "errors.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "output.h"
 
 namespace {
 char error_messages[1024];
@@ -18,7 +19,8 @@ void add_error_message(const char* text)
 
 void print_error_messages()
 {
-    puts(error_messages);
+    write_output_string(error_messages);
+    write_output("\n", 1);
     clear_error_messages();
 }
 

@@ -6,27 +6,25 @@
 #include <cstdio>
 
 #include "errors.h"
+#include "output.h"
 #include "shell.h"
 #include "terminal.h"
 
 namespace {
 char input_buffer[1 << 16];
-char output_buffer[1 << 16];
 }  // namespace
 
 int main()
 {
-    // At a terminal standard output stays line-buffered, so that each listing
-    // shows as soon as its command is entered; into a file or a pipe it goes
-    // in large blocks.
-    if (!is_terminal(stdout))
-        setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
+    open_output();
+    // A read from a terminal returns a line at most; from a file or a pipe
+    // the commands come in large blocks.
     if (!is_terminal(stdin))
         setvbuf(stdin, input_buffer, _IOFBF, sizeof input_buffer);
     bool ok = do_things();
     // A report on an output that failed would be lost too.
     if (!ok && output_intact()) {
-        fputs("Error!\n", stdout);
+        write_output_string("Error!\n");
         print_error_messages();
     }
     bool written = close_output();

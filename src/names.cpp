@@ -100,8 +100,6 @@ bool append_string_to_name(Name* name, const char* content)
 bool append_name_to_name(Name* dest, Name* src)
 {
     CHECK(dest != src);
-    if (dest == src)  // reached only with checks compiled out
-        return false;
     return append_range_to_name(dest, get_buffer_of_name(src), get_buffer_of_name(src) + src->length);
 }
 
@@ -109,8 +107,6 @@ bool append_subname_to_name(Name* dest, Name* src, int begin, int end)
 {
     CHECK(dest != src);
     CHECK(begin <= end && begin >= 0 && end <= src->length);
-    if (dest == src)  // reached only with checks compiled out
-        return false;
     return append_range_to_name(dest, get_buffer_of_name(src) + begin, get_buffer_of_name(src) + end);
 }
 

@@ -10,21 +10,13 @@
 #include "errors.h"
 #include "heap.h"
 #include "mbchar.h"
+#include "output.h"
 #include "syserror.h"
-#include "terminal.h"
 #include "util.h"
 
 namespace {
 
 constexpr int line_buffer_size = 1024;
-
-// Why the first write to standard output failed; null while none has. The
-// stream keeps only a flag, and a failed write can leave nothing to write at
-// the end, so the reason is kept from the moment the flag is first seen.
-const char* write_failure;
-
-// Whether standard output is a terminal, as do_things found it.
-bool output_is_terminal;
 
 bool is_space(const char* c)
 {
@@ -72,20 +64,25 @@ bool is_word(const char* word, const char* name)
 // file or a pipe the word goes as it came.
 void print_unknown_word(const char* word)
 {
-    if (!output_is_terminal) {
-        printf("%s: not a command.\n", word);
+    constexpr char suffix[] = ": not a command.\n";
+    if (!output_is_terminal()) {
+        write_output_string(word);
+        write_output(suffix, sizeof suffix - 1);
         return;
     }
+    // A word is at most a line's 1023 bytes, each shown in two at most.
+    char shown[2 * line_buffer_size + sizeof suffix];
+    char* end = shown;
     for (const char* p = word; *p != '\0'; ++p) {
         auto byte = static_cast<unsigned char>(*p);
         if (byte < 0x20 || byte == 0x7f) {
-            putchar('^');
-            putchar(byte ^ 0x40);
-        } else {
-            putchar(byte);
+            *end++ = '^';
+            byte ^= 0x40;
         }
+        *end++ = static_cast<char>(byte);
     }
-    fputs(": not a command.\n", stdout);
+    memcpy(end, suffix, sizeof suffix - 1);
+    write_output(shown, static_cast<size_t>(end - shown) + sizeof suffix - 1);
 }
 
 }  // namespace
@@ -101,17 +98,13 @@ bool do_things()
         ok = false;
     } else {
         init_tnode(header);
-        // Someone typing sees each answer at once, wherever output goes.
-        bool typed = is_terminal(stdin);
-        output_is_terminal = is_terminal(stdout);
         bool at_end = false;
         while (ok) {
+            flush_output_before_waiting();
             ok = accept_command(&line, &at_end);
             if (!ok || at_end)
                 break;
             ok = execute_command(header, get_buffer_of_name(&line));
-            if (typed)
-                fflush(stdout);
             tune_heap();
             // Once output is lost, so would be that of every later command.
             ok = ok && output_intact();
@@ -135,7 +128,10 @@ bool accept_command(Name* name, bool* at_end)
         return false;
     }
     bool ok = true;
-    if (fgets(buffer, line_buffer_size, stdin) != nullptr) {
+    // A read that fails partway through a line hands back the part before
+    // it, with the error flag set: that part is not a line to run.
+    bool read = fgets(buffer, line_buffer_size, stdin) != nullptr;
+    if (read && !ferror(stdin)) {
         strip_newline(buffer);
         ok = append_string_to_name(name, buffer);
     } else if (ferror(stdin)) {
@@ -154,7 +150,11 @@ bool accept_command(Name* name, bool* at_end)
 bool execute_command(TreeNode* tree, const char* text)
 {
     size_t length = strlen(text);
-    auto* copy = static_cast<char*>(malloc(static_cast<size_t>(ceil_pow2(static_cast<int>(length) + 1))));
+    // A power of two sized for the text, as long as one fits an int; past
+    // that, which no line read in pieces reaches, just the text's size.
+    constexpr size_t largest_power = size_t{1} << 30;
+    size_t size = length < largest_power ? static_cast<size_t>(ceil_pow2(static_cast<int>(length) + 1)) : length + 1;
+    auto* copy = static_cast<char*>(malloc(size));
     if (copy == nullptr) {
         add_error_message("execute_command: malloc failed.\n");
         return false;
@@ -196,28 +196,6 @@ void strip_newline(char* line)
     // first newline character is the first newline byte.
     if (char* newline = strchr(line, '\n'))
         *newline = '\0';
-}
-
-bool output_intact()
-{
-    if (write_failure == nullptr && ferror(stdout))
-        write_failure = describe_stream_error(errno != 0 ? errno : EIO);
-    return write_failure == nullptr;
-}
-
-bool close_output()
-{
-    fflush(stdout);
-    bool intact = output_intact();
-    // A standard output that was never open loses nothing when nothing was
-    // written to it.
-    if (fclose(stdout) != 0 && intact && errno != EBADF) {
-        write_failure = describe_stream_error(errno);
-        intact = false;
-    }
-    if (!intact)
-        fprintf(stderr, "avltree: write error: %s\n", write_failure);
-    return intact;
 }
 
 int32_t parse_argument(const char* text)

@@ -36,15 +36,6 @@ bool accept_command(Name* name, bool* at_end);
 /// recorded, only when memory runs out.
 bool execute_command(TreeNode* tree, const char* text);
 
-/// True while every write to standard output has succeeded. The reason for
-/// the first failure is kept for close_output.
-bool output_intact();
-
-/// Flushes and closes standard output. False when anything written to it
-/// was lost, now or earlier; then "avltree: write error: <reason>" goes to
-/// standard error.
-bool close_output();
-
 /// Splits line in place: terminates the first two words, ignores the rest.
 void split_command_line(CommandWords* words, char* line);
 

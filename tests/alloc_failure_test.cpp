@@ -8,53 +8,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "allocation_model.h"
 #include "run_program.h"
 
 namespace {
 
 using testing::StartsWith;
 
-struct Allocation {
-    std::string message;  // what the failure records
-    size_t input_done;    // bytes of input whose commands ran before it
-};
-
-// The allocations the program makes on input, in order: the header, then for
-// each line piece the line buffer, the growth of the line string past 39
-// characters, the private copy and, for insert, the node; and the line buffer
-// of the read that meets the end of input.
-std::vector<Allocation> allocations_of(const std::string& input)
-{
-    std::vector<Allocation> allocations = {{"do_things: malloc failed.\n", 0}};
-    size_t begin = 0;
-    while (begin < input.size()) {
-        // A read takes at most 1023 bytes and stops after a newline.
-        size_t newline = input.find('\n', begin);
-        size_t end = std::min(newline == std::string::npos ? input.size() : newline + 1, begin + 1023);
-        std::string text = input.substr(begin, end - begin);
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        allocations.push_back({"accept_command: malloc failed.\n", begin});
-        if (text.size() >= 40)
-            allocations.push_back({"Failed to malloc in expand_name.\n", begin});
-        allocations.push_back({"execute_command: malloc failed.\n", begin});
-        std::string command;
-        std::istringstream(text) >> command;
-        if (command == "insert")
-            allocations.push_back({"insert_value_totree_1: malloc failed.\n", begin});
-        begin = end;
-    }
-    allocations.push_back({"accept_command: malloc failed.\n", input.size()});
-    return allocations;
-}
-
 void sweep_allocations(const std::string& input)
 {
-    std::vector<Allocation> allocations = allocations_of(input);
+    std::vector<Allocation> allocations = allocations_of_run(input);
     for (bool from_on : {false, true}) {
         for (size_t k = 1; k <= allocations.size() + 1; ++k) {
             SCOPED_TRACE("allocation " + std::to_string(k) + (from_on ? " and after" : " alone"));

@@ -54,9 +54,7 @@ TEST(DeleteTest, RemovesOneOccurrenceAndRebalances)
     };
     for (const DeleteCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TreePtr tree = make_tree();
-        for (int value : c.inserts)
-            ASSERT_TRUE(insert_value_totree(tree.get(), value));
+        TreePtr tree = build_tree(c.inserts);
         for (int value : c.deletes)
             delete_value_fromtree(tree.get(), value);
         EXPECT_EQ(list_tree(tree.get()), c.listing);

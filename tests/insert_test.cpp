@@ -60,9 +60,7 @@ TEST(InsertTest, RotatesIntoBalance)
     };
     for (const ListingCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TreePtr tree = make_tree();
-        for (int value : c.inserts)
-            ASSERT_TRUE(insert_value_totree(tree.get(), value));
+        TreePtr tree = build_tree(c.inserts);
         EXPECT_EQ(list_tree(tree.get()), c.listing);
     }
 }
@@ -141,9 +139,7 @@ TEST(InsertTest, ListingOfEveryOrderOfOneToSix)
     // The shipped checks run on every listing; the value lines come out sorted.
     std::vector<int> values = {1, 2, 3, 4, 5, 6};
     do {
-        TreePtr tree = make_tree();
-        for (int value : values)
-            ASSERT_TRUE(insert_value_totree(tree.get(), value));
+        TreePtr tree = build_tree(values);
         std::string listing = list_tree(tree.get());
         ASSERT_EQ(values_in_listing(listing), std::vector<int>({1, 2, 3, 4, 5, 6}));
         ASSERT_EQ(std::count(listing.begin(), listing.end(), '$'), 7);

@@ -7,10 +7,9 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/avltree bin/avltree-dot share/man/man1/avltree.1.gz share/man/man1/avltree-dot.1.gz \
-    share/doc/avltree/changelog.gz share/doc/avltree/copyright; do
+while read -r file; do
     [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
-done
+done <"$(dirname "$0")/../packaging/installed-files"
 
 listing=$(printf 'insert 2\ninsert 1\ninsert 3\nlist\n' | "$prefix/bin/avltree")
 expected=$(printf '\t\t$\n\t1\n\t\t$\n2\n\t\t$\n\t3\n\t\t$')

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "check_death.h"
+#include "failing_alloc.h"
 #include "tree_check.h"
 
 namespace {
@@ -54,9 +56,7 @@ TEST(ListingTest, WritesEveryLineAsPrintfWould)
                                -10,      -99,       -100,      -101,       -999999999, -1000000000};
     for (int i = 0; i < 20000; ++i)
         values.push_back(i * 7919 % 100003 - 50000);
-    TreePtr tree = make_tree();
-    for (int value : values)
-        ASSERT_TRUE(insert_value_totree(tree.get(), value));
+    TreePtr tree = build_tree(values);
     std::string listing = list_tree(tree.get());
     EXPECT_GT(listing.size(), size_t{1} << 17);
     EXPECT_EQ(listing, printf_listing(tree->lchild, 0));
@@ -70,12 +70,18 @@ TEST(HeightTest, AbsentCountsZeroLeafCountsOne)
     EXPECT_EQ(calc_chlnbased_tnheight(tree->lchild), 2);
 }
 
-TEST(DestroyTest, EmptyOrAbsentTreeFreesNothing)
+TEST(DestroyTest, FreesEveryNodeAndLeavesAnEmptyTree)
 {
+    long before = blocks_outstanding();
     destroy_avltree(nullptr);
-    TreePtr tree = make_tree();
+    TreePtr empty = make_tree();
+    destroy_avltree(empty.get());
+    EXPECT_EQ(empty->lchild, nullptr);
+    EXPECT_EQ(blocks_outstanding(), before + 1);  // the header
+    TreePtr tree = build_tree({4, 2, 6, 1, 3, 5, 7});
     destroy_avltree(tree.get());
-    EXPECT_EQ(tree->lchild, nullptr);
+    EXPECT_EQ(blocks_outstanding(), before + 2);
+    EXPECT_EQ(list_tree(tree.get()), "$\n");
 }
 
 TEST(SwapValuesTest, ExchangesTheValuesOnly)
@@ -136,9 +142,9 @@ TEST(ListingDeathTest, LinesDeeperThanAnyBalancedTree)
     // balanced tree's lines, each with more than two pieces of tabs and
     // together far more than the listing buffer holds, all come out before
     // the first imbalance is found.
-    TreePtr bottom = make_tree();
-    for (int value = 0; value < 1000; ++value)
-        ASSERT_TRUE(insert_value_totree(bottom.get(), value));
+    std::vector<int> ascending(1000);
+    std::iota(ascending.begin(), ascending.end(), 0);
+    TreePtr bottom = build_tree(ascending);
     std::string bottom_listing;
     std::istringstream lines(list_tree(bottom.get()));
     for (std::string line; std::getline(lines, line);)

@@ -1,5 +1,6 @@
 // The program end to end over pipes, and the shell's line handling.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -94,6 +95,10 @@ TEST(AcceptCommandTest, ReadsALineAndSetsTheEndFlagAtTheEnd)
     ASSERT_NE(file, nullptr);
     fputs("insert 7\n", file);
     fclose(file);
+    // Standard input is the file for the test, and the process's own again
+    // after it: the tests after this one in the same process read it too.
+    int own_input = dup(0);
+    ASSERT_GE(own_input, 0);
     ASSERT_NE(freopen(path.c_str(), "rb", stdin), nullptr);
     Name line;
     init_name(&line);
@@ -106,7 +111,9 @@ TEST(AcceptCommandTest, ReadsALineAndSetsTheEndFlagAtTheEnd)
     EXPECT_STREQ(get_buffer_of_name(&line), "");
     release_name(&line);
     // An open file can't be removed on Windows.
-    fclose(stdin);
+    dup2(own_input, 0);
+    close(own_input);
+    clearerr(stdin);
     remove(path.c_str());
 }
 

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "run_program.h"
 
@@ -129,6 +131,84 @@ TEST(StreamFailureTest, EndsTheRunWithStatusOneAndTheReason)
             if (fd >= 0)
                 close(fd);
         }
+    }
+}
+
+// A script whose output is several megabytes, written while it runs.
+std::string large_output_script()
+{
+    std::string script;
+    for (int i = 0; i < 100000; ++i)
+        script += "insert " + std::to_string(i * 7919 % 100003) + "\n";
+    for (int i = 0; i < 5; ++i)
+        script += "list\nbogus\n";
+    return script;
+}
+
+// What arrived must be the output up to the first failed write and nothing
+// after it: a write that succeeds after a failed one would leave a hole.
+void expect_prefix_of(const std::string& got, const std::string& whole)
+{
+    EXPECT_LT(got.size(), whole.size());
+    EXPECT_TRUE(whole.compare(0, got.size(), got) == 0)
+        << "the output is not a prefix of the whole, " << got.size() << " bytes arrived";
+}
+
+TEST(StreamFailureTest, NothingIsWrittenAfterAFailedWrite)
+{
+    std::string script = large_output_script();
+    std::string whole = run_avltree(script).out;
+    // A disk that fills up and is freed again: its second write fails.
+    ProgramResult full =
+        run_program_with_streams({AVLTREE_PROGRAM}, script, {.failing_write = 2, .failing_write_error = ENOSPC});
+    EXPECT_EQ(full.err, "avltree: write error: No space left on device\n");
+    EXPECT_EQ(full.exit_status, 1);
+    EXPECT_EQ(full.out, whole.substr(0, 1 << 16));
+    // A pipe that takes no more while its reader is slow: the writes fail
+    // with EAGAIN, and succeed again once the reader has caught up.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    std::string slow;
+    std::thread reader([&] {
+        char chunk[4096];
+        for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) > 0;) {
+            slow.append(chunk, static_cast<size_t>(n));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    ProgramResult behind = run_program_with_streams({AVLTREE_PROGRAM}, script, {.output_fd = ends[1]});
+    close(ends[1]);
+    reader.join();
+    close(ends[0]);
+    EXPECT_EQ(behind.err, "avltree: write error: Resource temporarily unavailable\n");
+    EXPECT_EQ(behind.exit_status, 1);
+    expect_prefix_of(slow, whole);
+}
+
+// Standard input that has no more for now: a read fails with EAGAIN, and
+// glibc's fgets hands back the part of the line it got.
+TEST(StreamFailureTest, ALineTornByAFailedReadIsNotRun)
+{
+    const std::string report = "Error!\naccept_command: read failed.\n\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"insert 1\nlist\nlis", "\t$\n1\n\t$\n"},
+        {"insert 5678\nli", ""},
+    };
+    for (const auto& [available, out] : cases) {
+        SCOPED_TRACE(available);
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        ASSERT_EQ(write(ends[1], available.data(), available.size()), static_cast<ssize_t>(available.size()));
+        fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        // The writer stays, so the input has not ended.
+        ProgramResult result = run_program_with_streams({AVLTREE_PROGRAM}, "", {.input_fd = ends[0]});
+        close(ends[0]);
+        close(ends[1]);
+        EXPECT_EQ(result.out, out + report);
+        EXPECT_EQ(result.err, "avltree: read error: Resource temporarily unavailable\n");
+        EXPECT_EQ(result.exit_status, 1);
     }
 }
 

@@ -14,10 +14,10 @@ std::string* told;
 void record(TreeEvent event, const TreeNode* node, const TreeNode* child, const TreeNode* gchild)
 {
     const char* names[] = {"linked", "removing", "single", "double"};
-    *told += std::string(names[static_cast<int>(event)]) + " " + std::to_string(node->value);
-    for (const TreeNode* other : {child, gchild})
-        if (other != nullptr)
-            *told += " " + std::to_string(other->value);
+    *told += names[static_cast<int>(event)];
+    for (const TreeNode* named : {node, child, gchild})
+        if (named != nullptr)
+            told->append(" ").append(std::to_string(named->value));
     *told += "; ";
 }
 

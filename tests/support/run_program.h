@@ -20,8 +20,9 @@ struct ProgramResult {
 ProgramResult run_program(const std::vector<std::string>& command, const std::string& input,
                           const std::vector<std::pair<std::string, std::string>>& env = {});
 
-/// How a test replaces the program's standard streams. On Windows the
-/// descriptors are the C runtime's, and only they and closed are there.
+/// How a test replaces the program's standard streams, and which of its
+/// system calls fail. Linux only, but for input_fd and output_fd (the C
+/// runtime's descriptors on Windows) and closed.
 struct StreamSetup {
     static constexpr int closed = -2;
     int input_fd = -1;                    // instead of the input pipe
@@ -29,12 +30,23 @@ struct StreamSetup {
     bool read_fails_after_input = false;  // the read after the input fails
     bool ignore_sigpipe = false;
     int close_output_error = 0;  // an errno that closing standard output fails with
+    // The failing_write-th write to standard output (from 1) fails with
+    // failing_write_error, and the later ones succeed again: a disk that
+    // fills up and is then freed.
+    int failing_write = 0;
+    int failing_write_error = 0;
+    int madvise_error = 0;  // an errno that every madvise fails with
 };
 
 /// run_program with the program's streams set up as streams says.
 ProgramResult run_program_with_streams(const std::vector<std::string>& command, const std::string& input,
                                        const StreamSetup& streams,
                                        const std::vector<std::pair<std::string, std::string>>& env = {});
+
+/// From here on, in this process and what it execs, closing standard output
+/// and madvise fail as streams says (the other settings are the runner's).
+/// Linux only; for a death test's child.
+void make_system_calls_fail(const StreamSetup& streams);
 
 /// A path for a scratch file of this test process: in the temporary
 /// directory, with the process's id in its name, so that test runs side by

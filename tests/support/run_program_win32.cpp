@@ -132,7 +132,8 @@ ProgramResult run_program_with_streams(const std::vector<std::string>& command, 
                                        const StreamSetup& streams,
                                        const std::vector<std::pair<std::string, std::string>>& env)
 {
-    if (streams.read_fails_after_input || streams.ignore_sigpipe || streams.close_output_error != 0)
+    if (streams.read_fails_after_input || streams.ignore_sigpipe || streams.close_output_error != 0 ||
+        streams.failing_write != 0 || streams.madvise_error != 0)
         throw std::invalid_argument("a stream setup that only POSIX systems have");
     HANDLE in_read, in_write, out_read, out_write, err_read, err_write;
     make_pipe(&in_read, &in_write, true);

@@ -18,12 +18,17 @@ TreePtr make_tree()
     return TreePtr(header);
 }
 
-TreePtr build_tree(std::initializer_list<int> values)
+TreePtr build_tree(std::span<const int> values)
 {
     TreePtr tree = make_tree();
     for (int value : values)
         EXPECT_TRUE(insert_value_totree(tree.get(), value));
     return tree;
+}
+
+TreePtr build_tree(std::initializer_list<int> values)
+{
+    return build_tree(std::span<const int>(values.begin(), values.size()));
 }
 
 TreeNode* make_tnode(int value, TreeNode* lchild, TreeNode* rchild)

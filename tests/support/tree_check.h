@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ using TreePtr = std::unique_ptr<TreeNode, TreeDeleter>;
 TreePtr make_tree();
 
 /// A tree made by inserting values in order.
+TreePtr build_tree(std::span<const int> values);
 TreePtr build_tree(std::initializer_list<int> values);
 
 /// A node for hand-built trees, with children linked both ways and the

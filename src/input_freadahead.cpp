@@ -1,0 +1,15 @@
+#include <poll.h>
+#include <stdio_ext.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "input.h"
+
+bool input_would_wait()
+{
+    if (__freadahead(stdin) > 0)
+        return false;
+    pollfd ready = {STDIN_FILENO, POLLIN, 0};
+    return poll(&ready, 1, 0) == 0;
+}

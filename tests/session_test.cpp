@@ -1,0 +1,33 @@
+// A program that drives avltree over two pipes sends a command and reads its
+// answer before it sends the next: the answers must not wait in a buffer
+// while the program waits for input.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program_session.h"
+
+namespace {
+
+TEST(SessionTest, EachAnswerArrivesBeforeTheNextCommand)
+{
+    ProgramSession session({AVLTREE_PROGRAM});
+    const std::pair<std::string, std::string> exchanges[] = {
+        {"insert 1\nlist\n", "\t$\n1\n\t$\n"},
+        {"lsit\n", "lsit: not a command.\n"},
+        // Commands without answers change nothing that is sent.
+        {"insert 2\ndelete 2\n\ndelete 1\nlist\n", "$\n"},
+    };
+    for (const auto& [commands, answer] : exchanges) {
+        SCOPED_TRACE(commands);
+        session.send(commands);
+        std::string got;
+        EXPECT_TRUE(session.read_until(answer, &got)) << "read so far: " << testing::PrintToString(got);
+        EXPECT_EQ(got, answer);
+    }
+    std::string rest;
+    EXPECT_EQ(session.finish(&rest), 0);
+    EXPECT_EQ(rest, "");
+}
+
+}  // namespace

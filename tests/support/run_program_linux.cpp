@@ -1,0 +1,287 @@
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "check_death.h"
+#include "run_program.h"
+
+namespace {
+
+// The wrapper's words and then the command, as exec's argument vector.
+std::vector<std::string> command_line(const std::vector<std::string>& command)
+{
+    std::vector<std::string> words;
+    if (const char* wrapper = getenv("AVLTREE_TEST_WRAPPER")) {
+        std::istringstream in(wrapper);
+        for (std::string word; in >> word;)
+            words.push_back(word);
+    }
+    words.insert(words.end(), command.begin(), command.end());
+    return words;
+}
+
+// make_system_calls_fail, and when a write to standard output is to fail,
+// writes wait for the test process's word instead: the filter's listener
+// goes to it over supervisor.
+void install_system_call_filter(const StreamSetup& streams, int supervisor)
+{
+    auto error_return = [](int error) -> sock_filter {
+        return BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA));
+    };
+    constexpr sock_filter load_number = BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
+    constexpr sock_filter load_fd = BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0]));
+    auto jump_unless = [](unsigned value, unsigned skip) -> sock_filter {
+        return BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, 0, static_cast<unsigned char>(skip));
+    };
+    std::vector<sock_filter> filter;
+    if (streams.close_output_error != 0) {
+        filter.insert(filter.end(),
+                      {load_number, jump_unless(SYS_close, 3), load_fd, jump_unless(1, 1),
+                       error_return(streams.close_output_error)});
+    }
+    if (streams.madvise_error != 0)
+        filter.insert(filter.end(), {load_number, jump_unless(SYS_madvise, 1), error_return(streams.madvise_error)});
+    if (streams.failing_write != 0) {
+        filter.insert(filter.end(),
+                      {load_number, jump_unless(SYS_write, 3), load_fd, jump_unless(1, 1),
+                       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF)});
+    }
+    if (filter.empty())
+        return;
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        _exit(126);
+    unsigned flags = streams.failing_write != 0 ? SECCOMP_FILTER_FLAG_NEW_LISTENER : 0;
+    long listener = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, flags, &program);
+    if (listener < 0)
+        _exit(126);
+    if (streams.failing_write == 0)
+        return;
+    char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message = {};
+    char byte = 0;
+    iovec payload = {&byte, 1};
+    message.msg_iov = &payload;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    int fd = static_cast<int>(listener);
+    memcpy(CMSG_DATA(header), &fd, sizeof fd);
+    if (sendmsg(supervisor, &message, 0) != 1)
+        _exit(126);
+    close(fd);
+}
+
+// In the test process: receives the child's filter listener from supervisor
+// and answers each write to standard output, failing the one that streams
+// names and letting every other one run; returns when the child has gone.
+void supervise_writes(int supervisor, const StreamSetup& streams)
+{
+    char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message = {};
+    char byte;
+    iovec payload = {&byte, 1};
+    message.msg_iov = &payload;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    if (recvmsg(supervisor, &message, 0) != 1)
+        return;  // the child failed before it could send it
+    int listener;
+    memcpy(&listener, CMSG_DATA(CMSG_FIRSTHDR(&message)), sizeof listener);
+    for (int writes = 1;; ++writes) {
+        seccomp_notif call = {};
+        if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) {
+            if (errno == EINTR)
+                continue;
+            break;  // no process is left under the filter
+        }
+        seccomp_notif_resp answer = {};
+        answer.id = call.id;
+        if (writes == streams.failing_write)
+            answer.error = -streams.failing_write_error;
+        else
+            answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &answer);
+    }
+    close(listener);
+}
+
+// Makes from the descriptor that standard stream target of the child, kept
+// across exec; the ends made for the child are close-on-exec, so every other
+// one goes at exec by itself.
+void become_stream(int from, int target)
+{
+    if (from == target)
+        fcntl(target, F_SETFD, 0);
+    else
+        dup2(from, target);
+}
+
+// In the child: the streams, the signals and the environment it is to run
+// with, then the program. Never returns.
+[[noreturn]] void exec_child(std::vector<char*>& argv, int input, int output, int error, const StreamSetup& streams,
+                             const std::vector<std::pair<std::string, std::string>>& env, int supervisor)
+{
+    become_stream(input, 0);
+    if (output == StreamSetup::closed)
+        close(1);
+    else
+        become_stream(output, 1);
+    become_stream(error, 2);
+    // The test process ignores SIGPIPE, and an ignored signal stays ignored
+    // across exec.
+    signal(SIGPIPE, streams.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    for (const auto& [key, value] : env)
+        setenv(key.c_str(), value.c_str(), 1);
+    install_system_call_filter(streams, supervisor);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+void make_pipe(int ends[2])
+{
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+}
+
+// Feeds input to to_child and collects what comes from the two others until
+// both have ended; closes all three.
+void exchange(int to_child, const std::string& input, int from_out, int from_err, ProgramResult* result)
+{
+    fcntl(to_child, F_SETFL, O_NONBLOCK);
+    size_t written = 0;
+    if (input.empty()) {
+        close(to_child);
+        to_child = -1;
+    }
+    pollfd fds[3] = {{from_out, POLLIN, 0}, {from_err, POLLIN, 0}, {to_child, POLLOUT, 0}};
+    std::string* sinks[2] = {&result->out, &result->err};
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+        if (poll(fds, 3, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::runtime_error("poll failed");
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            char chunk[65536];
+            ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
+            if (n > 0) {
+                sinks[i]->append(chunk, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+            }
+        }
+        if (fds[2].fd >= 0 && fds[2].revents != 0) {
+            ssize_t n = write(fds[2].fd, input.data() + written, input.size() - written);
+            if (n > 0)
+                written += static_cast<size_t>(n);
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
+                close(fds[2].fd);
+                fds[2].fd = -1;
+            }
+        }
+    }
+    if (fds[2].fd >= 0)
+        close(fds[2].fd);
+}
+
+}  // namespace
+
+void make_system_calls_fail(const StreamSetup& streams)
+{
+    install_system_call_filter(streams, -1);
+}
+
+std::string scratch_path(const std::string& name)
+{
+    return testing::TempDir() + std::to_string(getpid()) + "-" + name;
+}
+
+ProgramResult run_program(const std::vector<std::string>& command, const std::string& input,
+                          const std::vector<std::pair<std::string, std::string>>& env)
+{
+    return run_program_with_streams(command, input, {}, env);
+}
+
+ProgramResult run_program_with_streams(const std::vector<std::string>& command, const std::string& input,
+                                       const StreamSetup& streams,
+                                       const std::vector<std::pair<std::string, std::string>>& env)
+{
+    std::vector<std::string> words = command_line(command);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int in[2], out[2], err[2];
+    // A stream socket reads like a pipe, and a close with unread data in
+    // this end makes the other end's next read fail.
+    if (streams.read_fails_after_input) {
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0)
+            throw std::runtime_error("socketpair failed");
+    } else {
+        make_pipe(in);
+    }
+    make_pipe(out);
+    make_pipe(err);
+    int supervisor[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, supervisor) != 0)
+        throw std::runtime_error("socketpair failed");
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        exec_child(argv, streams.input_fd >= 0 ? streams.input_fd : in[0],
+                   streams.output_fd == -1 ? out[1] : streams.output_fd, err[1], streams, env, supervisor[1]);
+    }
+    close(supervisor[1]);
+    std::thread supervising;
+    if (streams.failing_write != 0)
+        supervising = std::thread(supervise_writes, supervisor[0], std::cref(streams));
+    if (streams.read_fails_after_input && write(in[0], "x", 1) != 1)
+        throw std::runtime_error("write failed");
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    signal(SIGPIPE, SIG_IGN);
+    ProgramResult result{};
+    exchange(in[1], input, out[0], err[0], &result);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (supervising.joinable())
+        supervising.join();
+    close(supervisor[0]);
+    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return result;
+}
+
+bool ended_by_abort(int exit_status)
+{
+    return WIFSIGNALED(exit_status) && WTERMSIG(exit_status) == SIGABRT;
+}
