@@ -71,6 +71,7 @@ struct ConsoleSession::State {
     HANDLE vt_output = nullptr;  // read by the drain
     HANDLE drain_thread = nullptr;
     HANDLE shim = nullptr;
+    HANDLE job = nullptr;          // the shim and the program, ended together if need be
     HANDLE input_pipe = nullptr;   // the test's end of the program's standard input
     HANDLE output_pipe = nullptr;  // the test's end of the program's standard output
     std::thread output_reader;
@@ -159,11 +160,11 @@ ConsoleSession::ConsoleSession() : state_(std::make_unique<State>())
 ConsoleSession::~ConsoleSession()
 {
     State& s = *state_;
-    if (s.shim != nullptr) {
-        if (WaitForSingleObject(s.shim, 0) == WAIT_TIMEOUT)
-            TerminateProcess(s.shim, 1);
-        close_handle(&s.shim);
-    }
+    // A program that is still running would hold its pipes open.
+    if (s.job != nullptr)
+        TerminateJobObject(s.job, 1);
+    close_handle(&s.job);
+    close_handle(&s.shim);
     s.detach();
     close_handle(&s.input_pipe);
     close_handle(&s.keys);
@@ -233,8 +234,8 @@ bool ConsoleSession::start(const std::string& program, Stream input, Stream outp
                     DUPLICATE_SAME_ACCESS);
     startup.StartupInfo.hStdError = notes;
     PROCESS_INFORMATION process;
-    bool started =
-        start_process("console_session", line, EXTENDED_STARTUPINFO_PRESENT, nullptr, &startup.StartupInfo, &process);
+    bool started = start_process("console_session", line, EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED, nullptr,
+                                 &startup.StartupInfo, &process);
     DWORD error = GetLastError();
     DeleteProcThreadAttributeList(list);
     close_handle(&program_in);
@@ -244,8 +245,17 @@ bool ConsoleSession::start(const std::string& program, Stream input, Stream outp
         *why = "CreateProcess failed for " + line + ": " + std::to_string(error);
         return false;
     }
-    CloseHandle(process.hThread);
+    // In the job before it runs, so that the program it starts is in it too.
     s.shim = process.hProcess;
+    s.job = CreateJobObjectA(nullptr, nullptr);
+    if (s.job == nullptr || !AssignProcessToJobObject(s.job, s.shim)) {
+        TerminateProcess(s.shim, 1);
+        CloseHandle(process.hThread);
+        *why = "the shim could not be put in a job: " + std::to_string(GetLastError());
+        return false;
+    }
+    ResumeThread(process.hThread);
+    CloseHandle(process.hThread);
     if (s.output_pipe != nullptr)
         s.output_reader = std::thread([&s] { s.read_output(); });
     return s.attach(process.dwProcessId, why);
