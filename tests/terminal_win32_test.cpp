@@ -59,7 +59,7 @@ protected:
 
 TEST_F(TerminalTest, ListingShowsBeforeEndOfInput)
 {
-    start(Terminal::both);
+    ASSERT_NO_FATAL_FAILURE(start(Terminal::both));
     session_.type("insert 5\rlist\r");
     // Each typed line is echoed; tabs show as blanks up to the next stop.
     expect_screen("insert 5\nlist\n        $\n5\n        $\n");
@@ -68,14 +68,14 @@ TEST_F(TerminalTest, ListingShowsBeforeEndOfInput)
 // Output to a console is shown at once, whatever the input is.
 TEST_F(TerminalTest, ListingFromPipedCommandsShowsBeforeEndOfInput)
 {
-    start(Terminal::output);
+    ASSERT_NO_FATAL_FAILURE(start(Terminal::output));
     session_.send("insert 5\nlist\n");
     expect_screen("        $\n5\n        $\n");
 }
 
 TEST_F(TerminalTest, TypedCommandsAreAnsweredAtOnceIntoAPipe)
 {
-    start(Terminal::input);
+    ASSERT_NO_FATAL_FAILURE(start(Terminal::input));
     session_.type("insert 5\rlist\r");
     expect_output("\t$\r\n5\r\n\t$\r\n");
     session_.type("lsit\r");
@@ -88,7 +88,7 @@ const std::wstring control_word = L"\x1b[A\x01\x7f\x1f!~";
 
 TEST_F(TerminalTest, ControlBytesOfAWordAreShownInCaretNotation)
 {
-    start(Terminal::both);
+    ASSERT_NO_FATAL_FAILURE(start(Terminal::both));
     session_.press(control_word + L"\r");
     // The row above the cursor is the program's answer; the echo of the
     // typed line before it is the console's. Wine's C runtime garbles bytes
@@ -117,7 +117,7 @@ std::string in_console_code_page(const std::wstring& text)
 
 TEST_F(TerminalTest, ControlBytesOfAWordGoRawIntoAPipe)
 {
-    start(Terminal::input);
+    ASSERT_NO_FATAL_FAILURE(start(Terminal::input));
     session_.press(control_word + L"\u00e9\r");
     expect_output("\x1b[A\x01\x7f\x1f!~" + in_console_code_page(L"\u00e9") + ": not a command.\r\n");
 }
@@ -125,7 +125,7 @@ TEST_F(TerminalTest, ControlBytesOfAWordGoRawIntoAPipe)
 // With type-ahead, what follows the end of the input is never read.
 TEST_F(TerminalTest, CtrlZAndEnterEndTheInput)
 {
-    start(Terminal::input);
+    ASSERT_NO_FATAL_FAILURE(start(Terminal::input));
     session_.type("list\r\x1a\rinsert 1\rlist\r");
     EXPECT_EQ(session_.wait_for_exit(), 0);
     std::string got;
@@ -136,7 +136,7 @@ TEST_F(TerminalTest, CtrlZAndEnterEndTheInput)
 // it is run as it stands.
 TEST_F(TerminalTest, CtrlZInsideALineEndsTheInputThere)
 {
-    start(Terminal::input);
+    ASSERT_NO_FATAL_FAILURE(start(Terminal::input));
     session_.type("insert 1\rlist\x1a"
                   "delete 1\r");
     EXPECT_EQ(session_.wait_for_exit(), 0);
@@ -150,7 +150,7 @@ TEST_F(TerminalTest, CtrlZInsideALineEndsTheInputThere)
 TEST_F(TerminalTest, DoubleByteWordTypedUnderCodePage932ReachesTheProgramWhole)
 {
     ASSERT_EQ(GetACP(), 932u);
-    start(Terminal::input);
+    ASSERT_NO_FATAL_FAILURE(start(Terminal::input));
     // The trail byte of the first character is a backslash.
     session_.type("\u8868\u793a 5\r");
     expect_output("\x95\x5c\x8e\xa6: not a command.\r\n");

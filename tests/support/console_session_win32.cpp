@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -191,12 +192,26 @@ bool ConsoleSession::start(const std::string& program, Stream input, Stream outp
         *why = "CreatePipe failed";
         return false;
     }
-    HRESULT made = CreatePseudoConsole({screen_width, screen_height}, console_in, console_out, 0, &s.console);
+    // The pseudo console is a process of Wine's own, whose start Wine can
+    // fail like any other (see start_process). What CreatePseudoConsole says
+    // then is not known, so any failure is tried again: one of another kind
+    // comes back each time.
+    HRESULT made;
+    for (int attempt = 1;; ++attempt) {
+        made = CreatePseudoConsole({screen_width, screen_height}, console_in, console_out, 0, &s.console);
+        if (made == S_OK || attempt == 5)
+            break;
+        fprintf(stderr, "console_session: CreatePseudoConsole failed (0x%08lx); trying again\n",
+                static_cast<unsigned long>(made));
+        fflush(stderr);
+    }
     close_handle(&console_in);
     close_handle(&console_out);
     if (made != S_OK) {
         s.console = nullptr;
-        *why = "CreatePseudoConsole failed";
+        char code[16];
+        snprintf(code, sizeof code, "0x%08lx", static_cast<unsigned long>(made));
+        *why = std::string("CreatePseudoConsole failed: ") + code;
         return false;
     }
     s.drain_thread = CreateThread(nullptr, 0, drain, s.vt_output, 0, nullptr);
