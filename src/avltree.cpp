@@ -1,6 +1,7 @@
 #include "avltree.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "check.h"
 #include "compiler.h"
@@ -59,13 +60,45 @@ void destroy_avltree(TreeNode* header)
 
 void free_subtree(TreeNode* node)
 {
+    // Every node is freed once; the order is nobody's concern. A walk down
+    // one path waits for each node to load before it knows the next, so the
+    // subtrees are freed several at a time, a node of each in turn: while
+    // one way's next node loads, the others go on. A way's pending nodes
+    // are the right siblings along its path, fewer than any AVL tree's
+    // height; a deeper (broken) tree's overflow is freed by recursion.
+    constexpr int ways = 8;
+    constexpr int way_depth = 64;
+    TreeNode* pending[ways][way_depth];
+    int count[ways] = {};
     if (node == nullptr)
         return;
-    // The right subtree's root loads while the left subtree is freed.
-    prefetch(node->rchild);
-    free_subtree(node->lchild);
-    free_subtree(node->rchild);
-    free(node);
+    pending[0][count[0]++] = node;
+    int idle = ways - 1;
+    while (idle < ways) {
+        for (int way = 0; way < ways; ++way) {
+            if (count[way] == 0)
+                continue;
+            TreeNode* n = pending[way][--count[way]];
+            for (TreeNode* child : {n->rchild, n->lchild}) {
+                if (child == nullptr)
+                    continue;
+                prefetch(child);
+                // A child starts an idle way's subtree while there is one.
+                int to = way;
+                for (int other = 0; idle > 0 && to == way && other < ways; ++other)
+                    to = count[other] == 0 && other != way ? other : to;
+                if (to != way)
+                    --idle;
+                if (count[to] == way_depth)
+                    free_subtree(child);
+                else
+                    pending[to][count[to]++] = child;
+            }
+            free(n);
+            if (count[way] == 0)
+                ++idle;
+        }
+    }
 }
 
 /*

@@ -70,6 +70,7 @@ int calc_chlnbased_tnheight(const TreeNode* node);
 /// null.
 TreeNode* find_value_intree(TreeNode* root, int value);
 void swap_tnode_values(TreeNode* a, TreeNode* b);
+/// Frees every node of the subtree at node, in no particular order.
 void free_subtree(TreeNode* node);
 void print_tnode(TreeNode* node, int depth);
 

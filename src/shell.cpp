@@ -71,7 +71,7 @@ void print_unknown_word(const char* word)
         return;
     }
     // A word is at most a line's 1023 bytes, each shown in two at most.
-    char shown[2 * line_buffer_size + sizeof suffix];
+    char shown[size_t{2} * line_buffer_size + sizeof suffix];
     char* end = shown;
     for (const char* p = word; *p != '\0'; ++p) {
         auto byte = static_cast<unsigned char>(*p);

@@ -1,30 +1,54 @@
-// avltree-dot: what avltree writes, back into trees drawn as Graphviz graphs.
+// avltree-dot: what avltree writes, back into trees drawn as Graphviz graphs:
+// the graph writer, the line input, and the program end to end.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "line_input.h"
 #include "listing_dot.h"
+#include "listing_reader.h"
 #include "run_program.h"
+#include "scratch_file.h"
 
 namespace {
 
-struct Conversion {
-    std::string out;
-    std::string error;
-    int graph_count = 0;
+// The tree of a text's first listing.
+ListedTree read_listing(std::string_view text)
+{
+    ListingReader reader;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        if (reader.read_line(text.substr(0, end)) == ListingReader::Event::tree)
+            return reader.tree();
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    ADD_FAILURE() << "no listing";
+    return {};
+}
+
+struct StringSink : TextSink {
+    void write(std::string_view piece) override
+    {
+        text += piece;
+        ++pieces;
+        largest_piece = std::max(largest_piece, piece.size());
+    }
+    std::string text;
+    int pieces = 0;
+    size_t largest_piece = 0;
 };
 
-Conversion convert(const std::string& text)
+std::string dot_of(const std::string& listing, const DotOptions& options = {}, int64_t number = 1)
 {
-    std::istringstream in(text);
-    Conversion result;
-    bool ok = convert_listings_to_dot(in, &result.out, &result.graph_count, &result.error);
-    EXPECT_EQ(ok, result.error.empty());
-    return result;
+    StringSink sink;
+    write_dot_graph(read_listing(listing), number, options, sink);
+    return sink.text;
 }
 
 int count_graphs(const std::string& dot)
@@ -36,89 +60,162 @@ int count_graphs(const std::string& dot)
 }
 
 const char graph_header[] = "    graph [ordering=out, nodesep=0.1, ranksep=0.3];\n"
-                            "    node [shape=circle, fontname=\"Helvetica\", fontsize=11, margin=0.02];\n"
+                            "    node [shape=circle, fixedsize=true, width=0.4, fontname=\"Helvetica\", fontsize=11];\n"
                             "    edge [arrowhead=none];\n";
 
 const std::string listing_213 = "\t\t$\n\t1\n\t\t$\n2\n\t\t$\n\t3\n\t\t$\n";
 const std::string graph_213 = std::string("digraph tree_1 {\n") + graph_header +
-    "    n0 [label=\"2\"];\n"
-    "    n1 [label=\"1\"];\n"
-    "    n2 [label=\"3\"];\n"
-    "    n0 -> n1;\n"
-    "    m0 [label=\"\", width=0, style=invis];\n"
-    "    n0 -> m0 [style=invis, weight=10];\n"
-    "    n0 -> n2;\n"
+    "    n0 [label=\"1\", pos=\"18.4,23.4!\", tooltip=\"1: height 1, balance 0, in-order rank 1 of 3\"];\n"
+    "    n1 [label=\"2\", pos=\"36.8,70.2!\", tooltip=\"2: height 2, balance 0, in-order rank 2 of 3\"];\n"
+    "    n2 [label=\"3\", pos=\"55.2,23.4!\", tooltip=\"3: height 1, balance 0, in-order rank 3 of 3\"];\n"
+    "    n1 -> n0;\n"
+    "    m1 [label=\"\", width=0, style=invis, pos=\"36.8,23.4!\"];\n"
+    "    n1 -> m1 [style=invis, weight=10];\n"
+    "    n1 -> n2;\n"
     "}\n";
 
-TEST(ListingDotTest, DrawsEachListing)
+TEST(ListingDotTest, DrawsEachTreeWithPinnedPositions)
 {
-    EXPECT_EQ(convert("").out, "");
-    EXPECT_EQ(convert(listing_213).out, graph_213);
-    EXPECT_EQ(convert("$\n").out,
-              std::string("digraph tree_1 {\n") + graph_header + "    empty [shape=point, width=0.06];\n}\n");
-    // A lone right child comes after its parent's invisible middle node.
-    EXPECT_EQ(convert("\t$\n5\n\t\t$\n\t7\n\t\t$\n").out,
-              std::string("digraph tree_1 {\n") + graph_header +
-                  "    n0 [label=\"5\"];\n"
-                  "    n1 [label=\"7\"];\n"
-                  "    m0 [label=\"\", width=0, style=invis];\n"
-                  "    n0 -> m0 [style=invis, weight=10];\n"
-                  "    n0 -> n1;\n"
-                  "}\n");
-    // Numbering goes on from the count given.
-    std::istringstream in("$\n\t$\n5\n\t$\n");
-    std::string out;
-    std::string error;
-    int graph_count = 4;
-    ASSERT_TRUE(convert_listings_to_dot(in, &out, &graph_count, &error));
-    EXPECT_EQ(graph_count, 6);
-    EXPECT_NE(out.find("digraph tree_5 {"), std::string::npos);
-    EXPECT_NE(out.find("digraph tree_6 {"), std::string::npos);
+    EXPECT_EQ(dot_of(listing_213), graph_213);
+    EXPECT_EQ(dot_of("$\n", {}, 7),
+              std::string("digraph tree_7 {\n") + graph_header +
+                  "    empty [shape=point, width=0.06, tooltip=\"the empty tree\", "
+                  "pos=\"18.4,23.4!\"];\n}\n");
+    // A lone right child comes after its parent's invisible middle node, half
+    // a node width to the right.
+    EXPECT_EQ(
+        dot_of("\t$\n5\n\t\t$\n\t7\n\t\t$\n"),
+        std::string("digraph tree_1 {\n") + graph_header +
+            "    n0 [label=\"5\", pos=\"18.4,70.2!\", tooltip=\"5: height 2, balance +1, in-order rank 1 of 2\"];\n"
+            "    n1 [label=\"7\", pos=\"36.8,23.4!\", tooltip=\"7: height 1, balance 0, in-order rank 2 of 2\"];\n"
+            "    m0 [label=\"\", width=0, style=invis, pos=\"18.4,23.4!\"];\n"
+            "    n0 -> m0 [style=invis, weight=10];\n"
+            "    n0 -> n1;\n"
+            "}\n");
 }
 
-TEST(ListingDotTest, PassesOverTheProgramsOtherOutput)
+TEST(ListingDotTest, DrawsHeightsNullLeavesAndCaptions)
 {
-    const std::pair<const char*, std::string> cases[] = {
-        {"answers to unknown words", "frobnicate: not a command.\n" + listing_213 + "x$y: not a command.\n"},
-        {"a failure report", listing_213 + "Error!\ninsert_value_totree_1: malloc failed.\n\n"},
-        {"CRLF line endings", "\t\t$\r\n\t1\r\n\t\t$\r\n2\r\n\t\t$\r\n\t3\r\n\t\t$\r\n"},
-        {"empty lines between listings", "\n" + listing_213 + "\n\n"},
-    };
-    for (const auto& [name, text] : cases) {
-        SCOPED_TRACE(name);
-        Conversion result = convert(text);
-        EXPECT_EQ(result.error, "");
-        EXPECT_EQ(result.out, graph_213);
+    DotOptions options;
+    options.heights = true;
+    options.null_leaves = true;
+    options.caption = "trees.lst, listing 2";
+    EXPECT_EQ(
+        dot_of("\t$\n5\n\t\t$\n\t7\n\t\t$\n", options),
+        "digraph tree_1 {\n"
+        "    graph [ordering=out, nodesep=0.1, ranksep=0.3, label=\"trees.lst, listing 2\\nh: height, b: balance "
+        "factor, the right subtree's height minus the left's\", labelloc=t, fontname=\"Helvetica\", fontsize=14];\n"
+        "    node [shape=circle, fixedsize=true, width=0.57, fontname=\"Helvetica\", fontsize=11, style=filled];\n"
+        "    edge [arrowhead=none];\n"
+        "    n0 [label=<5<BR/><FONT POINT-SIZE=\"8\">h2 b+1</FONT>>, fillcolor=\"#fde0c5\", pos=\"49,147.5!\", "
+        "tooltip=\"5: height 2, balance +1, in-order rank 1 of 2\"];\n"
+        "    n1 [label=<7<BR/><FONT POINT-SIZE=\"8\">h1 b0</FONT>>, fillcolor=\"#ffffff\", pos=\"73.5,88.5!\", "
+        "tooltip=\"7: height 1, balance 0, in-order rank 2 of 2\"];\n"
+        "    e0 [shape=point, width=0.06, tooltip=\"the empty left subtree of 5\", pos=\"24.5,88.5!\"];\n"
+        "    e1 [shape=point, width=0.06, tooltip=\"the empty left subtree of 7\", pos=\"61.25,29.5!\"];\n"
+        "    e2 [shape=point, width=0.06, tooltip=\"the empty right subtree of 7\", pos=\"85.75,29.5!\"];\n"
+        "    n0 -> e0;\n"
+        "    m0 [label=\"\", width=0, style=invis, pos=\"49,88.5!\"];\n"
+        "    n0 -> m0 [style=invis, weight=10];\n"
+        "    n0 -> n1;\n"
+        "    n1 -> e1;\n"
+        "    m1 [label=\"\", width=0, style=invis, pos=\"73.5,29.5!\"];\n"
+        "    n1 -> m1 [style=invis, weight=10];\n"
+        "    n1 -> e2;\n"
+        "}\n");
+    // The circles grow to hold the widest value; a node out of balance by
+    // more than one, which only --check would refuse, is marked.
+    DotOptions heights;
+    heights.heights = true;
+    std::string chain = dot_of("\t$\n-2147483648\n\t\t$\n\t0\n\t\t\t$\n\t\t2147483647\n\t\t\t$\n", heights);
+    EXPECT_NE(chain.find("width=1.13,"), std::string::npos) << chain;
+    EXPECT_NE(chain.find("h3 b+2</FONT>>, fillcolor=\"#f28b82\""), std::string::npos) << chain;
+    // A caption's quotes, backslashes, control bytes and broken UTF-8.
+    DotOptions caption;
+    caption.caption = "a \"b\"\\c\n\xc3\xa9\xff";
+    EXPECT_NE(dot_of("$\n", caption).find("label=\"a \\\"b\\\"\\\\c?\xc3\xa9?\""), std::string::npos);
+}
+
+TEST(ListingDotTest, WritesALargeTreeInPieces)
+{
+    std::string listing;
+    // A complete tree of 2^15 - 1 nodes, listed.
+    const int levels = 15;
+    for (int i = 1; i < 2 << levels; ++i) {
+        int depth = levels - std::countr_zero(static_cast<unsigned>(i));
+        listing += std::string(static_cast<size_t>(depth), '\t') + (i % 2 == 1 ? "$" : std::to_string(i / 2)) + "\n";
     }
+    StringSink sink;
+    DotOptions captioned;
+    captioned.caption = "listing 1";
+    write_dot_graph(read_listing(listing), 1, captioned, sink);
+    // The caption grows with the picture: an 80th of its width, 16,384 circles
+    // of 40 points and their gaps of 8.
+    EXPECT_NE(sink.text.find("labelloc=t, fontname=\"Helvetica\", fontsize=9830]"), std::string::npos);
+    EXPECT_GT(sink.pieces, 10);
+    EXPECT_LT(sink.largest_piece, size_t{70000});
+    EXPECT_EQ(sink.text.substr(sink.text.size() - 2), "}\n");
+    EXPECT_NE(sink.text.find("n32766 [label=\"32767\""), std::string::npos);
 }
 
-TEST(ListingDotTest, RejectsWhatIsNotTheProgramsOutput)
+// The lines of a file, as LineInput reads them: tabs, then the rest.
+std::vector<std::string> read_lines(const std::string& bytes, LineInput::Result* last)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"x\n", "1: neither \"$\" nor a value"},
-        {"\t\n", "1: no text after the tabs"},
-        {"+5\n", "1: neither \"$\" nor a value"},
-        {"\t$\n05\n", "2: neither \"$\" nor a value"},
-        {"\t$\n-0\n", "2: neither \"$\" nor a value"},
-        {"\t$\n2147483648\n", "2: neither \"$\" nor a value"},
-        {"$ \n", "1: neither \"$\" nor a value"},
-        {"\t$\r\r\n", "1: neither \"$\" nor a value"},
-        {": not a command.\n", "1: neither \"$\" nor a value"},
-        {"    $\n", "1: indented with blanks; a listing line is one tab per level of depth, then \"$\" or a value"},
-        {"\t $\n", "1: indented with blanks; a listing line is one tab per level of depth, then \"$\" or a value"},
-        {"5\n", "1: expected a subtree at depth 0"},
-        {"\t$\n\t5\n", "2: expected the value of a node at depth 0"},
-        {"\t$\n5\n\t\t$\n", "3: the listing ends before its tree is complete"},
-        {"\t\t$\n\t1\n\t\t$\n2\n", "4: the listing ends before its tree is complete"},
-        {"\t$\n5\n\n\t$\n", "3: the listing ends before its tree is complete"},
-        {"\t$\n5\nfoo: not a command.\n\t$\n", "3: the listing ends before its tree is complete"},
-        {"\t$\n5\nError!\n", "3: the listing ends before its tree is complete"},
+    FILE* file = tmpfile();
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    rewind(file);
+    LineInput input(file);
+    std::vector<std::string> lines;
+    while ((*last = input.next()) == LineInput::Result::line)
+        lines.push_back(std::to_string(input.tabs()) + ":" + std::string(input.rest()));
+    fclose(file);
+    return lines;
+}
+
+TEST(LineInputTest, CountsTabsAndKeepsABoundedRest)
+{
+    const std::string longest(ListingReader::longest_line + 1, 'x');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+        LineInput::Result last;
     };
-    for (const auto& [text, message] : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::string(text)));
-        Conversion result = convert(text);
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.error, message);
+    const Case cases[] = {
+        {"nothing", "", {}, LineInput::Result::end},
+        {"lines with their tabs", "\t\t$\n\t1\n\n$", {"2:$", "1:1", "0:", "0:$"}, LineInput::Result::end},
+        {"tabs after the text stay", "a\tb\t\n", {"0:a\tb\t"}, LineInput::Result::end},
+        {"CRs stay", "\t$\r\n\r\n", {"1:$\r", "0:\r"}, LineInput::Result::end},
+        {"a line of ten million tabs",
+         std::string(10'000'000, '\t') + "$\n5\n",
+         {"10000000:$", "0:5"},
+         LineInput::Result::end},
+        {"a long line cut",
+         std::string(3, '\t') + longest + "yyy\nz\n",
+         {"3:" + longest, "0:z"},
+         LineInput::Result::end},
+        {"lines across chunks",
+         std::string(70000, 'a') + "\n" + std::string(65535, '\t') + "\t$\n",
+         {"0:" + std::string(ListingReader::longest_line + 1, 'a'), "65536:$"},
+         LineInput::Result::end},
+        {"a UTF-8 byte-order mark", "\xef\xbb\xbf\t$\n", {"1:$"}, LineInput::Result::end},
+        {"a byte-order mark alone", "\xef\xbb\xbf", {}, LineInput::Result::end},
+        {"a mark that is not at the start", "$\n\xef\xbb\xbf\n", {"0:$", "0:\xef\xbb\xbf"}, LineInput::Result::end},
+        {"a NUL later on", std::string("$\n\0\n", 4), {"0:$", std::string("0:\0", 3)}, LineInput::Result::end},
+        {"UTF-16 little-endian", std::string("\t\0$\0\n\0", 6), {}, LineInput::Result::utf16},
+        {"UTF-16 big-endian", std::string("\0\t\0$\0\n", 6), {}, LineInput::Result::utf16},
+        {"UTF-16 with its mark", "\xff\xfe\t", {}, LineInput::Result::utf16},
+        {"UTF-16 with its big-endian mark", "\xfe\xff", {}, LineInput::Result::utf16},
+        {"two NULs", std::string("\0\0\n", 3), {std::string("0:\0\0", 4)}, LineInput::Result::end},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineInput::Result last;
+        std::vector<std::string> lines = read_lines(c.bytes, &last);
+        EXPECT_EQ(last, c.last);
+        ASSERT_EQ(lines.size(), c.lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i], c.lines[i]) << "line " << i + 1;
     }
 }
 
@@ -126,30 +223,28 @@ const std::string session_path = AVLTREE_SOURCE_DIR "/examples/session.txt";
 
 std::string read_file(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    // Text mode: on Windows the CRLF endings of the files avltree-dot writes
+    // read as LF.
+    std::ifstream in(path);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-// A scratch file holding text, removed when it goes.
-struct ScratchFile {
-    ScratchFile(const char* name, const std::string& text) : path(scratch_path(name))
-    {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    ~ScratchFile() { std::remove(path.c_str()); }
-    std::string path;
-};
-
 TEST(DotProgramTest, DrawsTheProgramsWholeOutput)
 {
-    ProgramResult listing = run_avltree(read_file(session_path));
+    std::string session = read_file(session_path);
+    ProgramResult listing = run_avltree(session);
     ASSERT_EQ(listing.exit_status, 0);
     ProgramResult dot = run_program({AVLTREE_DOT_PROGRAM}, listing.out);
     EXPECT_EQ(dot.err, "");
     EXPECT_EQ(dot.exit_status, 0);
     EXPECT_EQ(count_graphs(dot.out), 3);
+    // --check passes the program's own trees.
+    ProgramResult checked = run_program({AVLTREE_DOT_PROGRAM, "--check"}, listing.out);
+    EXPECT_EQ(checked.err, "");
+    EXPECT_EQ(checked.out, dot.out);
+    EXPECT_EQ(checked.exit_status, 0);
 }
 
 TEST(DotProgramTest, ReadsTheFilesNamedInOrder)
@@ -162,58 +257,241 @@ TEST(DotProgramTest, ReadsTheFilesNamedInOrder)
     ASSERT_EQ(count_graphs(dot.out), 3);
     EXPECT_EQ(dot.out.substr(0, graph_213.size()), graph_213);
     EXPECT_NE(dot.out.find("digraph tree_2 {\n" + std::string(graph_header) + "    empty"), std::string::npos);
-    EXPECT_NE(dot.out.find("digraph tree_3 {\n" + std::string(graph_header) + "    n0 [label=\"5\"]"),
+    EXPECT_NE(dot.out.find("digraph tree_3 {\n" + std::string(graph_header) + "    n0 [label=\"5\""),
               std::string::npos);
+}
+
+TEST(DotProgramTest, CaptionsNameTheListingAndTheFile)
+{
+    ScratchFile first("first.lst", "$\n$\n");
+    ScratchFile second("second.lst", "$\n");
+    ProgramResult one = run_program({AVLTREE_DOT_PROGRAM, "--caption"}, "$\n$\n");
+    EXPECT_NE(one.out.find("digraph tree_2 {\n    graph [ordering=out, nodesep=0.1, ranksep=0.3, label=\"listing 2\""),
+              std::string::npos)
+        << one.out;
+    ProgramResult several = run_program({AVLTREE_DOT_PROGRAM, "--caption", first.path, second.path}, "");
+    EXPECT_EQ(several.exit_status, 0);
+    // In DOT strings backslashes are doubled, as in Windows paths.
+    auto in_dot = [](const std::string& path) {
+        std::string escaped;
+        for (char c : path)
+            escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        return escaped;
+    };
+    EXPECT_NE(several.out.find("label=\"" + in_dot(first.path) + ", listing 2\""), std::string::npos) << several.out;
+    EXPECT_NE(several.out.find("digraph tree_3 {\n    graph [ordering=out, nodesep=0.1, ranksep=0.3, label=\"" +
+                               in_dot(second.path) + ", listing 1\""),
+              std::string::npos)
+        << several.out;
+}
+
+TEST(DotProgramTest, WritesAFileForEachGraphWithDashO)
+{
+    ScratchFile listing("session.lst", run_avltree(read_file(session_path)).out);
+    std::string prefix = scratch_path("step");
+    ProgramResult dot = run_program({AVLTREE_DOT_PROGRAM, "--caption", "-o", prefix, listing.path}, "");
+    EXPECT_EQ(dot.out, "");
+    EXPECT_EQ(dot.err, "");
+    EXPECT_EQ(dot.exit_status, 0);
+    ProgramResult whole = run_program({AVLTREE_DOT_PROGRAM, "--caption", listing.path}, "");
+    std::string joined;
+    for (int i = 1; i <= 3; ++i) {
+        std::string path = prefix + "-" + std::to_string(i) + ".dot";
+        std::string graph = read_file(path);
+        EXPECT_EQ(count_graphs(graph), 1) << path;
+        joined += graph;
+        std::remove(path.c_str());
+    }
+    EXPECT_EQ(joined, whole.out);
+    std::FILE* fourth = std::fopen((prefix + "-4.dot").c_str(), "r");
+    EXPECT_EQ(fourth, nullptr);
+    if (fourth != nullptr)
+        std::fclose(fourth);
+    // A file that can't be made ends the run.
+    ProgramResult unmade = run_program({AVLTREE_DOT_PROGRAM, "-o", "no-such-directory/step"}, listing_213);
+    EXPECT_EQ(unmade.err, "avltree-dot: no-such-directory/step-1.dot: No such file or directory\n");
+    EXPECT_EQ(unmade.exit_status, 1);
+}
+
+struct EndToEndCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string input;
+    int graphs;  // on standard output, or -1 for none at all
+    std::string err;
+    int exit_status;
+};
+
+void expect_runs(const std::vector<EndToEndCase>& cases)
+{
+    for (const EndToEndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> command = {AVLTREE_DOT_PROGRAM};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        ProgramResult dot = run_program(command, c.input);
+        if (c.graphs < 0)
+            EXPECT_EQ(dot.out, "");
+        else
+            EXPECT_EQ(count_graphs(dot.out), c.graphs);
+        EXPECT_EQ(dot.err, c.err);
+        EXPECT_EQ(dot.exit_status, c.exit_status);
+    }
+}
+
+TEST(DotProgramTest, ReadsWhatTheProgramCanWriteAndNoMore)
+{
+    const std::string report = "Error!\ninsert_value_totree_1: malloc failed.\n\n";
+    expect_runs({
+        {"CRLF line endings", {}, "\t$\r\n5\r\n\t$\r\nx: not a command.\r\n", 1, "", 0},
+        {"a 0x1A byte inside a word, before a listing",
+         {},
+         "a\x1a"
+         "b: not a command.\n" +
+             listing_213,
+         1,
+         "",
+         0},
+        {"a UTF-8 byte-order mark", {}, "\xef\xbb\xbf" + listing_213, 1, "", 0},
+        {"a failure report: mentioned, and the listing before it drawn",
+         {},
+         listing_213 + report,
+         1,
+         "avltree-dot: standard input:8: avltree failed: insert_value_totree_1: malloc failed.\n",
+         0},
+        {"a failure report of two messages, then a listing, as when outputs are joined",
+         {},
+         "Error!\nFailed to malloc in expand_name.\naccept_command: read failed.\n\n" + listing_213,
+         1,
+         "avltree-dot: standard input:1: avltree failed: Failed to malloc in expand_name. accept_command: read "
+         "failed.\n",
+         0},
+        {"a listing after \"Error!\" is not a message",
+         {},
+         listing_213 + "Error!\n" + listing_213,
+         1,
+         "avltree-dot: standard input:9: expected a message of the failure report, or the empty line that ends it\n",
+         2},
+        {"an answer the program cannot write",
+         {},
+         listing_213 + "\t$: not a command.\n",
+         1,
+         "avltree-dot: standard input:8: neither \"$\" nor a value\n",
+         2},
+        {"a failure report without its end",
+         {},
+         listing_213 + "Error!\ninsert_value_totree_1: malloc failed.\n",
+         1,
+         "avltree-dot: standard input:9: the failure report ends before its empty line\n",
+         2},
+        {"UTF-16 text",
+         {},
+         std::string("\xff\xfe\t\0$\0\n\0", 8),
+         -1,
+         "avltree-dot: standard input: UTF-16 text, which avltree never writes; give its output as it wrote it\n",
+         2},
+        {"UTF-16 text without its mark",
+         {},
+         std::string("$\0\n\0", 4),
+         -1,
+         "avltree-dot: standard input: UTF-16 text, which avltree never writes; give its output as it wrote it\n",
+         2},
+    });
 }
 
 TEST(DotProgramTest, ReportsEachFailureOnOneLine)
 {
     ScratchFile good("good.lst", listing_213);
     ScratchFile bad("bad.lst", "\t$\n5\n\t$\nhello\n");
-    struct Case {
-        const char* name;
-        std::vector<std::string> arguments;
-        std::string input;
-        std::string err;
-        int exit_status;
-    };
-    const Case cases[] = {
+    ScratchFile quiet("quiet.lst", "x: not a command.\n");
+    expect_runs({
         {"a malformed line on standard input",
          {},
          "\t$\n5\n\t$\nhello\n",
+         1,
          "avltree-dot: standard input:4: neither \"$\" nor a value\n",
          2},
-        {"a malformed line in a file, after a good one",
-         {good.path, bad.path},
+        {"a malformed line in a file, after a good one: the good one is drawn",
+         {good.path, bad.path, good.path},
          "",
+         2,
          "avltree-dot: " + bad.path + ":4: neither \"$\" nor a value\n",
          2},
-        {"a file that is not there",
-         {good.path, "no-such.lst"},
+        {"a file that is not there, among others: they are drawn",
+         {good.path, "no-such.lst", good.path},
          "",
+         2,
          "avltree-dot: no-such.lst: No such file or directory\n",
          1},
+        {"no input at all", {}, "", -1, "avltree-dot: standard input: no listing\n", 1},
+        {"a session without a list command",
+         {},
+         "x: not a command.\n\n",
+         -1,
+         "avltree-dot: standard input: no listing\n",
+         1},
+        {"a file without a listing among others",
+         {good.path, quiet.path},
+         "",
+         1,
+         "avltree-dot: " + quiet.path + ": no listing\n",
+         1},
+        {"a listing cut short",
+         {},
+         listing_213 + "\t$\n5\n",
+         1,
+         "avltree-dot: standard input:9: the listing ends before its tree is complete\n",
+         2},
         {"an unknown option",
          {"--frobnicate"},
          "",
+         -1,
          "avltree-dot: unknown option --frobnicate; try avltree-dot --help\n",
          2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::string> command = {AVLTREE_DOT_PROGRAM};
-        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
-        ProgramResult dot = run_program(command, c.input);
-        EXPECT_EQ(dot.out, "");
-        EXPECT_EQ(dot.err, c.err);
-        EXPECT_EQ(dot.exit_status, c.exit_status);
-    }
+        {"-o without its prefix",
+         {"-o"},
+         "",
+         -1,
+         "avltree-dot: -o needs a PREFIX for the file names; try avltree-dot --help\n",
+         2},
+    });
+}
+
+TEST(DotProgramTest, ANameHoldingANewlineGetsAOneLineMessage)
+{
+    // The reason is the system's: no such file, or on Windows an invalid name.
+    ProgramResult dot = run_program({AVLTREE_DOT_PROGRAM, "no\nsuch.lst"}, "");
+    const std::string start = "avltree-dot: no\\nsuch.lst: ";
+    EXPECT_EQ(dot.err.substr(0, start.size()), start);
+    EXPECT_EQ(dot.err.find('\n'), dot.err.size() - 1) << dot.err;
+    EXPECT_EQ(dot.exit_status, 1);
+}
+
+TEST(DotProgramTest, CheckFindsTreesThatAreNotAvlTrees)
+{
+    expect_runs({
+        {"values out of order",
+         {"--check"},
+         "\t\t$\n\t5\n\t\t$\n2\n\t\t$\n\t7\n\t\t$\n",
+         -1,
+         "avltree-dot: standard input:4: not an AVL tree: 2 comes after 5, but in-order values never decrease\n",
+         1},
+        {"a node out of balance, after a good tree",
+         {"--check"},
+         listing_213 + "\t$\n1\n\t\t$\n\t2\n\t\t\t$\n\t\t3\n\t\t\t$\n",
+         1,
+         "avltree-dot: standard input:9: not an AVL tree: the subtrees of 1 have heights 0 and 2, which differ by "
+         "more than one\n",
+         1},
+        {"without --check the same tree is drawn", {}, "\t$\n1\n\t\t$\n\t2\n\t\t\t$\n\t\t3\n\t\t\t$\n", 1, "", 0},
+    });
 }
 
 TEST(DotProgramTest, HelpAndVersion)
 {
     ProgramResult help = run_program({AVLTREE_DOT_PROGRAM, "--help"}, "");
-    EXPECT_EQ(help.out.substr(0, 29), "Usage: avltree-dot [FILE]...\n");
+    EXPECT_EQ(help.out.substr(0, 41), "Usage: avltree-dot [OPTION]... [FILE]...\n");
+    for (const char* option : {"--heights", "--nil", "--caption", "--check", "-o PREFIX", "Exit status: 0"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.exit_status, 0);
     ProgramResult version = run_program({AVLTREE_DOT_PROGRAM, "--version"}, "");

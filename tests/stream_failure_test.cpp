@@ -45,7 +45,7 @@ int open_or_die(const char* path, int flags)
 int pipe_without_reader()
 {
     int ends[2];
-    EXPECT_EQ(pipe(ends), 0);
+    EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
     close(ends[0]);
     return ends[1];
 }
@@ -167,7 +167,7 @@ TEST(StreamFailureTest, NothingIsWrittenAfterAFailedWrite)
     // A pipe that takes no more while its reader is slow: the writes fail
     // with EAGAIN, and succeed again once the reader has caught up.
     int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
     fcntl(ends[1], F_SETFL, O_NONBLOCK);
     fcntl(ends[1], F_SETPIPE_SZ, 4096);
     std::string slow;
@@ -187,6 +187,69 @@ TEST(StreamFailureTest, NothingIsWrittenAfterAFailedWrite)
     expect_prefix_of(slow, whole);
 }
 
+TEST(StreamFailureTest, AFailedWriteBeforeWaitingEndsTheRun)
+{
+    // The program is waiting for the second part when the answer to the
+    // first fails to go out; nothing after it may follow.
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    std::thread writer([&] {
+        EXPECT_EQ(write(ends[1], "list\n", 5), 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(write(ends[1], "insert 1\nlist\n", 14), 14);
+        close(ends[1]);
+    });
+    ProgramResult result = run_program_with_streams(
+        {AVLTREE_PROGRAM}, "", {.input_fd = ends[0], .failing_write = 1, .failing_write_error = ENOSPC});
+    writer.join();
+    close(ends[0]);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "avltree: write error: No space left on device\n");
+    EXPECT_EQ(result.exit_status, 1);
+}
+
+TEST(OutputBlocksTest, ARunFromAFileWritesOnlyFullBlocks)
+{
+    // Lines of 8 bytes fill the program's input buffer exactly, so between
+    // two commands it is empty now and then; a file never makes the program
+    // wait, so that ends in no flush.
+    std::string script;
+    for (int i = 0; i < 40000; ++i)
+        script += "bogus 1\n";
+    std::string path = scratch_path("blocks.txt");
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fputs(script.c_str(), file);
+    fclose(file);
+    int input = open_or_die(path.c_str(), O_RDONLY);
+    ProgramResult result =
+        run_program_with_streams({AVLTREE_PROGRAM}, "", {.input_fd = input, .count_output_writes = true});
+    close(input);
+    remove(path.c_str());
+    EXPECT_EQ(result.exit_status, 0);
+    ASSERT_EQ(result.out.size(), 40000 * std::string("bogus: not a command.\n").size());
+    EXPECT_EQ(result.output_writes, static_cast<int>((result.out.size() + 65535) / 65536));
+}
+
+TEST(OutputBlocksTest, CommandsAtHandAreAnsweredInOneWrite)
+{
+    // The three commands arrive together and the writer stays: only when
+    // they have all run does the program wait, and write.
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(write(ends[1], "list\nlist\nlist\n", 15), 15);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        close(ends[1]);
+    });
+    ProgramResult result =
+        run_program_with_streams({AVLTREE_PROGRAM}, "", {.input_fd = ends[0], .count_output_writes = true});
+    writer.join();
+    close(ends[0]);
+    EXPECT_EQ(result.out, "$\n$\n$\n");
+    EXPECT_EQ(result.output_writes, 1);
+}
+
 // Standard input that has no more for now: a read fails with EAGAIN, and
 // glibc's fgets hands back the part of the line it got.
 TEST(StreamFailureTest, ALineTornByAFailedReadIsNotRun)
@@ -199,7 +262,7 @@ TEST(StreamFailureTest, ALineTornByAFailedReadIsNotRun)
     for (const auto& [available, out] : cases) {
         SCOPED_TRACE(available);
         int ends[2];
-        ASSERT_EQ(pipe(ends), 0);
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
         ASSERT_EQ(write(ends[1], available.data(), available.size()), static_cast<ssize_t>(available.size()));
         fcntl(ends[0], F_SETFL, O_NONBLOCK);
         // The writer stays, so the input has not ended.

@@ -144,4 +144,15 @@ TEST_F(TerminalTest, ControlBytesOfAWordAreShownInCaretNotation)
     expect_output("^[[A^A^?^_!~\xe9: not a command.\n");
 }
 
+TEST_F(TerminalTest, AWordOfControlBytesAsLongAsAPieceIsShownWhole)
+{
+    start(Terminal::both);
+    // Each of the 1023 bytes of the piece is shown as two.
+    type(std::string(1023, '\x01') + "\n");
+    std::string shown;
+    for (int i = 0; i < 1023; ++i)
+        shown += "^A";
+    expect_output(shown + ": not a command.\n");
+}
+
 }  // namespace

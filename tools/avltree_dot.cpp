@@ -1,118 +1,354 @@
 // avltree-dot: reads what avltree writes, from the files named or from
-// standard input, and writes each listed tree as a Graphviz DOT graph on
-// standard output:
+// standard input, and writes each listed tree as a Graphviz DOT graph, laid
+// out for neato -n2 and drawable by dot:
 //
-//     printf 'insert 2\ninsert 1\ninsert 3\nlist\n' | avltree | avltree-dot | dot -Tsvg > tree.svg
+//     printf 'insert 2\ninsert 1\ninsert 3\nlist\n' | avltree | avltree-dot | neato -n2 -Tsvg > tree.svg
 //
-// Exit status 0 on success; 1 when a file can't be read or the output can't
-// be written; 2, with nothing on standard output, for a usage error or
-// input that is not the program's output. Each failure is one line on
-// standard error.
+// Inputs are read in chunks and each graph is written as soon as its listing
+// is complete, so memory grows with the largest tree, not with a line or a
+// file. Exit status 0 on success; 1 when a file can't be read or holds no
+// listing, the output can't be written, memory runs out, or --check finds a
+// tree that is not an AVL tree; 2 for a usage error or input that is not the
+// program's output. Each failure is one line on standard error.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dot_platform.h"
+#include "line_input.h"
 #include "listing_dot.h"
+#include "listing_reader.h"
+#include "syserror.h"
 
 namespace {
 
-constexpr char usage[] = "Usage: avltree-dot [FILE]...\n"
+constexpr char usage[] = "Usage: avltree-dot [OPTION]... [FILE]...\n"
                          "Draws each tree that avltree lists, in the files named or on standard input\n"
-                         "(\"-\" or none), as a Graphviz DOT graph on standard output:\n"
+                         "(\"-\" or none), as a Graphviz DOT graph on standard output. Each node has a\n"
+                         "pinned position from avltree-dot's own tidy layout, which neato -n2 draws in\n"
+                         "seconds at any size; dot lays the graph out itself, slowly for large trees:\n"
                          "\n"
-                         "    avltree < commands.txt | avltree-dot > trees.dot && dot -Tsvg -O trees.dot\n"
+                         "    avltree < commands.txt | avltree-dot | neato -n2 -Tsvg > tree.svg\n"
                          "\n"
                          "The program's answers to unknown words and its failure report between the\n"
-                         "listings are passed over.\n"
+                         "listings are passed over; a failure report is mentioned on standard error.\n"
                          "\n"
-                         "      --help     show this help and exit\n"
-                         "      --version  show the version and exit\n";
+                         "      --heights  show each node's height and balance factor (the right\n"
+                         "                 subtree's height minus the left's)\n"
+                         "      --nil      draw empty subtrees as small null leaves\n"
+                         "      --caption  title each picture with its listing's number, and with the\n"
+                         "                 file's name when there are several files\n"
+                         "      --check    verify that each tree is an AVL tree: in-order values never\n"
+                         "                 decrease, and at each node the subtree heights differ by at\n"
+                         "                 most one\n"
+                         "  -o PREFIX      write the graphs to PREFIX-1.dot, PREFIX-2.dot, ... instead\n"
+                         "                 of standard output, one file each\n"
+                         "      --help     show this help and exit (on Windows, /? too)\n"
+                         "      --version  show the version and exit\n"
+                         "\n"
+                         "One picture per step of a session, with a list command after each step:\n"
+                         "\n"
+                         "    avltree < session.txt | avltree-dot --caption -o step\n"
+                         "    for f in step-*.dot; do neato -n2 -Tsvg -O \"$f\"; done\n"
+                         "\n"
+                         "Exit status: 0 when every tree was drawn; 1 when a file can't be read or\n"
+                         "holds no listing, the output can't be written, memory runs out, or --check\n"
+                         "finds a tree that is not an AVL tree; 2 for a usage error or input that is\n"
+                         "not avltree's output.\n";
 
-// The whole of a file, or of standard input for "-". False, with *error set
-// to the system's reason, when it can't be read.
-bool read_whole(const std::string& path, std::string* text, std::string* error)
+struct Options {
+    DotOptions dot;
+    bool caption = false;
+    bool check = false;
+    bool to_files = false;
+    std::string prefix;
+    std::vector<std::string> paths;
+};
+
+// How a name shows in a message: control bytes as C escapes, so that every
+// message is one line.
+std::string shown_name(const std::string& path)
 {
-    FILE* file = path == "-" ? stdin : fopen(path.c_str(), "r");
-    if (file == nullptr) {
-        *error = strerror(errno);
-        return false;
+    if (path == "-")
+        return "standard input";
+    std::string shown;
+    for (char c : path) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            shown += c;
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else {
+            char escape[8];
+            snprintf(escape, sizeof escape, "\\x%02x", byte);
+            shown += escape;
+        }
     }
-    char chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0)
-        text->append(chunk, n);
-    bool ok = ferror(file) == 0;
-    if (!ok)
-        *error = strerror(errno);
-    if (file != stdin)
-        fclose(file);
-    return ok;
+    return shown;
 }
 
-// Writes text to standard output and closes it; false, with *error set to the
-// system's reason, when any of it was lost.
-bool write_and_close(const std::string& text, std::string* error)
-{
-    bool ok = fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0;
-    if (!ok)
-        *error = strerror(errno);
-    if (fclose(stdout) != 0 && ok) {
-        *error = strerror(errno);
-        ok = false;
+// Standard output: what was given to it, and the first failure's reason,
+// kept from the moment it is seen.
+class StandardOutput : public TextSink {
+public:
+    void write(std::string_view text) override
+    {
+        written_ = written_ || !text.empty();
+        if (failure_ == nullptr && fwrite(text.data(), 1, text.size(), stdout) != text.size())
+            failure_ = describe_stream_error(errno);
     }
-    return ok;
+
+    bool intact() const { return failure_ == nullptr; }
+
+    /// Flushes and closes it; false, with the message written, when anything
+    /// given to it was lost. With nothing written, a standard output that was
+    /// never open loses nothing.
+    bool close()
+    {
+        if (failure_ == nullptr && fflush(stdout) != 0)
+            failure_ = describe_stream_error(errno);
+        if (fclose(stdout) != 0 && failure_ == nullptr && (written_ || errno != EBADF))
+            failure_ = describe_stream_error(errno);
+        if (failure_ != nullptr)
+            fprintf(stderr, "avltree-dot: write error: %s\n", failure_);
+        return failure_ == nullptr;
+    }
+
+private:
+    bool written_ = false;
+    const char* failure_ = nullptr;
+};
+
+// One output file of -o.
+class FileOutput : public TextSink {
+public:
+    explicit FileOutput(FILE* file) : file_(file) { }
+    void write(std::string_view text) override
+    {
+        if (error_ == 0 && fwrite(text.data(), 1, text.size(), file_) != text.size())
+            error_ = errno;
+    }
+    /// Closes it: 0, or the errno of the first failure.
+    int close()
+    {
+        if (fclose(file_) != 0 && error_ == 0)
+            error_ = errno;
+        return error_;
+    }
+
+private:
+    FILE* file_;
+    int error_ = 0;
+};
+
+// Reads the inputs in turn and writes their graphs. Each input's lines go
+// to a listing reader; each tree it completes is written at once.
+class Conversion {
+public:
+    Conversion(const Options& options, StandardOutput& out) : options_(options), out_(out) { }
+
+    /// Converts one input. False when the run must stop: the input is not
+    /// the program's output, --check found a broken tree, or output failed.
+    bool convert(const std::string& path);
+
+    int status() const { return status_; }
+
+private:
+    bool take(ListingReader::Event event, const ListingReader& reader);
+    bool write_graph(const ListedTree& tree);
+    bool stop(int status)
+    {
+        status_ = status;
+        return false;
+    }
+
+    const Options& options_;
+    StandardOutput& out_;
+    int status_ = 0;
+    int64_t graphs_ = 0;
+    std::string name_;  // of the input being read, as messages show it
+    int64_t listings_ = 0;
+};
+
+bool Conversion::convert(const std::string& path)
+{
+    name_ = shown_name(path);
+    listings_ = 0;
+    FILE* file = stdin;
+    if (path == "-")
+        read_stream_as_bytes(stdin);
+    else
+        file = fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        fprintf(stderr, "avltree-dot: %s: %s\n", name_.c_str(), strerror(errno));
+        status_ = 1;
+        return true;
+    }
+    LineInput input(file);
+    ListingReader reader(options_.check);
+    bool go_on = true;
+    for (;;) {
+        LineInput::Result result = input.next();
+        if (result == LineInput::Result::read_error) {
+            fprintf(stderr, "avltree-dot: %s: %s\n", name_.c_str(), describe_stream_error(errno));
+            status_ = 1;
+            break;
+        }
+        if (result == LineInput::Result::utf16) {
+            fprintf(stderr,
+                    "avltree-dot: %s: UTF-16 text, which avltree never writes; give its output as it wrote it\n",
+                    name_.c_str());
+            go_on = stop(2);
+            break;
+        }
+        bool at_end = result == LineInput::Result::end;
+        go_on = take(at_end ? reader.finish() : reader.read_line(input.tabs(), input.rest()), reader);
+        if (!go_on)
+            break;
+        if (at_end) {
+            if (listings_ == 0) {
+                fprintf(stderr, "avltree-dot: %s: no listing\n", name_.c_str());
+                status_ = 1;
+            }
+            break;
+        }
+    }
+    if (file != stdin)
+        fclose(file);
+    return go_on;
+}
+
+bool Conversion::take(ListingReader::Event event, const ListingReader& reader)
+{
+    using Event = ListingReader::Event;
+    switch (event) {
+    case Event::none:
+        return true;
+    case Event::tree:
+        return write_graph(reader.tree());
+    case Event::report: {
+        // The program failed there; what it listed before is drawn.
+        std::string messages = reader.report();
+        for (char& c : messages)
+            c = c == '\n' ? ' ' : c;
+        if (!messages.empty())
+            messages.pop_back();
+        fprintf(stderr, "avltree-dot: %s:%llu: avltree failed%s%s\n", name_.c_str(),
+                static_cast<unsigned long long>(reader.report_line()), messages.empty() ? "" : ": ", messages.c_str());
+        return true;
+    }
+    case Event::error:
+    case Event::not_an_avl:
+        fprintf(stderr, "avltree-dot: %s:%llu: %s\n", name_.c_str(),
+                static_cast<unsigned long long>(reader.error_line()), reader.error().c_str());
+        return stop(event == Event::error ? 2 : 1);
+    }
+    return true;
+}
+
+bool Conversion::write_graph(const ListedTree& tree)
+{
+    ++graphs_;
+    ++listings_;
+    DotOptions dot = options_.dot;
+    if (options_.caption) {
+        dot.caption = "listing " + std::to_string(listings_);
+        if (options_.paths.size() > 1)
+            dot.caption = name_ + ", " + dot.caption;
+    }
+    if (!options_.to_files) {
+        write_dot_graph(tree, graphs_, dot, out_);
+        return out_.intact() || stop(1);
+    }
+    std::string path = options_.prefix + "-" + std::to_string(graphs_) + ".dot";
+    FILE* file = fopen(path.c_str(), "w");
+    int error = file == nullptr ? errno : 0;
+    if (file != nullptr) {
+        FileOutput output(file);
+        write_dot_graph(tree, graphs_, dot, output);
+        error = output.close();
+    }
+    if (error != 0) {
+        fprintf(stderr, "avltree-dot: %s: %s\n", shown_name(path).c_str(), strerror(error));
+        return stop(1);
+    }
+    return true;
+}
+
+// The options and files of the command line. False when the run ends here,
+// with *status set: after the help or the version, or a usage error's
+// message.
+bool parse_arguments(int argc, char** argv, Options* options, StandardOutput& out, int* status)
+{
+    bool options_end = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        bool help = arg == "--help" || (!options_end && is_platform_help_switch(arg));
+        if (options_end || arg == "-" || (!arg.starts_with('-') && !help)) {
+            options->paths.emplace_back(arg);
+        } else if (help || arg == "--version") {
+            out.write(help ? usage : "avltree-dot " AVLTREE_VERSION "\n");
+            *status = out.close() ? 0 : 1;
+            return false;
+        } else if (arg == "--") {
+            options_end = true;
+        } else if (arg == "--heights") {
+            options->dot.heights = true;
+        } else if (arg == "--nil") {
+            options->dot.null_leaves = true;
+        } else if (arg == "--caption") {
+            options->caption = true;
+        } else if (arg == "--check") {
+            options->check = true;
+        } else if (arg == "-o") {
+            if (++i == argc) {
+                fputs("avltree-dot: -o needs a PREFIX for the file names; try avltree-dot --help\n", stderr);
+                *status = 2;
+                return false;
+            }
+            options->to_files = true;
+            options->prefix = argv[i];
+        } else {
+            fprintf(stderr, "avltree-dot: unknown option %s; try avltree-dot --help\n", shown_name(argv[i]).c_str());
+            *status = 2;
+            return false;
+        }
+    }
+    if (options->paths.empty())
+        options->paths.emplace_back("-");
+    return true;
+}
+
+int run(int argc, char** argv)
+{
+    StandardOutput out;
+    Options options;
+    if (int status = 0; !parse_arguments(argc, argv, &options, out, &status))
+        return status;
+    Conversion conversion(options, out);
+    for (const std::string& path : options.paths) {
+        if (!conversion.convert(path))
+            break;
+    }
+    bool written = out.close();
+    return conversion.status() != 0 ? conversion.status() : written ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> paths;
-    bool options_end = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (options_end || arg == "-" || arg.substr(0, 1) != "-") {
-            paths.emplace_back(arg);
-        } else if (arg == "--") {
-            options_end = true;
-        } else if (arg == "--help") {
-            fputs(usage, stdout);
-            return 0;
-        } else if (arg == "--version") {
-            puts("avltree-dot " AVLTREE_VERSION);
-            return 0;
-        } else {
-            fprintf(stderr, "avltree-dot: unknown option %s; try avltree-dot --help\n", argv[i]);
-            return 2;
-        }
-    }
-    if (paths.empty())
-        paths.emplace_back("-");
-
-    std::string graphs;
-    int graph_count = 0;
-    for (const std::string& path : paths) {
-        std::string text;
-        std::string error;
-        const char* name = path == "-" ? "standard input" : path.c_str();
-        if (!read_whole(path, &text, &error)) {
-            fprintf(stderr, "avltree-dot: %s: %s\n", name, error.c_str());
-            return 1;
-        }
-        std::istringstream in(text);
-        if (!convert_listings_to_dot(in, &graphs, &graph_count, &error)) {
-            fprintf(stderr, "avltree-dot: %s:%s\n", name, error.c_str());
-            return 2;
-        }
-    }
-    std::string error;
-    if (!write_and_close(graphs, &error)) {
-        fprintf(stderr, "avltree-dot: write error: %s\n", error.c_str());
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        fputs("avltree-dot: out of memory\n", stderr);
         return 1;
     }
-    return 0;
 }

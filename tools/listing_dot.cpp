@@ -1,178 +1,279 @@
 #include "listing_dot.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
-#include <istream>
+#include <cstdlib>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "tree_layout.h"
 
 namespace {
 
-struct Node {
-    int32_t value;
-    int left = -1;  // index of the child, -1 for an empty subtree
-    int right = -1;
+// Sizes in points. Labels are measured at a generous 0.6 em a character
+// (Helvetica's digits are 0.556 em), so that each fits its circle.
+constexpr double value_font = 11;
+constexpr double heights_font = 8;
+constexpr double smallest_caption_font = 14;
+constexpr double em_per_char = 0.6;
+constexpr double line_height = 1.2;
+constexpr double smallest_circle = 28.8;  // 0.4 inch
+constexpr double circle_padding = 4;
+constexpr double node_gap = 8;    // at least, between neighbouring circles
+constexpr double level_gap = 18;  // between a level's circles and the next's
+constexpr double points_per_inch = 72;
+constexpr size_t piece_size = 1 << 16;
+
+struct Geometry {
+    double circle;       // every node's diameter
+    double pitch;        // one node width of the layout
+    double level_pitch;  // one level of the layout
+    int32_t levels;
 };
 
-struct Line {
-    size_t depth;
-    bool empty_subtree;  // "$"
-    int32_t value;
-};
+// Writes to the sink in pieces.
+class Text {
+public:
+    explicit Text(TextSink& sink) : sink_(sink) { text_.reserve(piece_size + 1024); }
 
-// What the rest of the listing must bring, innermost first: a subtree at a
-// depth, to hang below a node (or at the root), or the value line of a node
-// whose left subtree is complete.
-struct Expectation {
-    enum Kind { subtree, value } kind;
-    size_t depth;
-    int node;    // for a subtree: its parent, -1 for the root; for a value: the node
-    bool right;  // for a subtree: which side of its parent it hangs on
-};
-
-// The lines the program writes outside its listings.
-bool is_answer_to_unknown_word(std::string_view text)
-{
-    constexpr std::string_view suffix = ": not a command.";
-    return text.size() > suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-constexpr std::string_view failure_report_start = "Error!";
-
-bool parse_line(std::string_view text, Line* line, std::string* why)
-{
-    size_t depth = text.find_first_not_of('\t');
-    if (depth == std::string_view::npos) {
-        *why = "no text after the tabs";
-        return false;
+    Text& operator<<(std::string_view part)
+    {
+        text_ += part;
+        return *this;
     }
-    line->depth = depth;
-    std::string_view rest = text.substr(depth);
-    line->empty_subtree = rest == "$";
-    if (line->empty_subtree)
-        return true;
-    const char* end = rest.data() + rest.size();
-    auto [stop, error] = std::from_chars(rest.data(), end, line->value);
-    // Only the form the listing writes: no sign but '-', no leading zeros.
-    if (error == std::errc() && stop == end && std::to_string(line->value) == rest)
-        return true;
-    if (rest.front() == ' ')
-        *why = "indented with blanks; a listing line is one tab per level of depth, then \"$\" or a value";
-    else
-        *why = "neither \"$\" nor a value";
-    return false;
+    Text& operator<<(char c)
+    {
+        text_ += c;
+        return *this;
+    }
+    Text& operator<<(int64_t number)
+    {
+        char digits[24];
+        auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+        (void)error;
+        text_.append(digits, end);
+        return *this;
+    }
+    Text& operator<<(int32_t number) { return *this << int64_t{number}; }
+    // A coordinate or size, to two decimals and without trailing zeros.
+    Text& operator<<(double number)
+    {
+        char digits[64];
+        auto [end, error] =
+            std::to_chars(digits, digits + sizeof digits, std::round(number * 100) / 100, std::chars_format::fixed, 2);
+        (void)error;
+        while (end[-1] == '0')
+            --end;
+        if (end[-1] == '.')
+            --end;
+        text_.append(digits, end);
+        return *this;
+    }
+    // After each line: hands on a full piece.
+    void end_line()
+    {
+        text_ += ";\n";
+        if (text_.size() >= piece_size)
+            flush();
+    }
+    void flush()
+    {
+        sink_.write(text_);
+        text_.clear();
+    }
+
+private:
+    TextSink& sink_;
+    std::string text_;
+};
+
+int32_t height_of(const ListedTree& tree, int32_t node)
+{
+    return node < 0 ? 0 : tree.nodes[static_cast<size_t>(node)].height;
 }
 
-void write_graph(std::string* out, int number, const std::vector<Node>& nodes)
+int32_t balance_of(const ListedTree& tree, const ListedNode& node)
 {
-    *out += "digraph tree_" + std::to_string(number) +
-        " {\n"
-        "    graph [ordering=out, nodesep=0.1, ranksep=0.3];\n"
-        "    node [shape=circle, fontname=\"Helvetica\", fontsize=11, margin=0.02];\n"
-        "    edge [arrowhead=none];\n";
-    if (nodes.empty())
-        *out += "    empty [shape=point, width=0.06];\n";
-    for (size_t i = 0; i < nodes.size(); ++i)
-        *out += "    n" + std::to_string(i) + " [label=\"" + std::to_string(nodes[i].value) + "\"];\n";
-    // Below each parent, in this order: its left child, an invisible node
-    // straight under it, its right child.
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        const Node& node = nodes[i];
-        if (node.left < 0 && node.right < 0)
+    return height_of(tree, node.right) - height_of(tree, node.left);
+}
+
+std::string signed_text(int32_t number)
+{
+    return number > 0 ? "+" + std::to_string(number) : std::to_string(number);
+}
+
+// The second line of a node's label with --heights.
+std::string heights_text(const ListedTree& tree, const ListedNode& node)
+{
+    return "h" + std::to_string(node.height) + " b" + signed_text(balance_of(tree, node));
+}
+
+Geometry measure(const ListedTree& tree, const DotOptions& options, int32_t levels)
+{
+    double widest = 0;
+    double widest_heights = 0;
+    for (const ListedNode& node : tree.nodes) {
+        int32_t value = node.value;
+        // Digits and a sign, without a string for each node.
+        int chars = value < 0 ? 2 : 1;
+        for (int64_t rest = std::abs(int64_t{value}); rest >= 10; rest /= 10)
+            ++chars;
+        widest = std::max(widest, chars * em_per_char * value_font);
+        if (options.heights)
+            widest_heights = std::max(
+                widest_heights, static_cast<double>(heights_text(tree, node).size()) * em_per_char * heights_font);
+    }
+    double width = std::max(widest, widest_heights);
+    double height = value_font * line_height + (options.heights ? heights_font * line_height : 0);
+    double circle = std::max(smallest_circle, std::ceil(std::hypot(width, height) + circle_padding));
+    return {circle, circle + node_gap, circle + level_gap, levels};
+}
+
+// pos="x,y!": x from the left, y up from the lowest level, in points.
+void write_position(Text& out, const Geometry& geometry, LayoutPoint at)
+{
+    double x = (at.x + 0.5) * geometry.pitch;
+    double y = (geometry.levels - 1 - at.y + 0.5) * geometry.level_pitch;
+    out << "pos=\"" << x << ',' << y << "!\"";
+}
+
+// A DOT string's text: quotes and backslashes escaped, control bytes and
+// bytes that are not UTF-8 as "?".
+void write_escaped(Text& out, std::string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        size_t length = byte < 0x80       ? 1
+            : byte >= 0xc2 && byte < 0xe0 ? 2
+            : byte >= 0xe0 && byte < 0xf0 ? 3
+            : byte >= 0xf0 && byte < 0xf5 ? 4
+                                          : 0;
+        bool whole = length > 0 && i + length <= text.size();
+        for (size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
+        if (!whole || byte < 0x20 || byte == 0x7f) {
+            out << '?';
+            ++i;
             continue;
-        std::string parent = "n" + std::to_string(i);
-        if (node.left >= 0)
-            *out += "    " + parent + " -> n" + std::to_string(node.left) + ";\n";
-        *out += "    m" + std::to_string(i) + " [label=\"\", width=0, style=invis];\n" + "    " + parent + " -> m" +
-            std::to_string(i) + " [style=invis, weight=10];\n";
-        if (node.right >= 0)
-            *out += "    " + parent + " -> n" + std::to_string(node.right) + ";\n";
+        }
+        if (byte == '"' || byte == '\\')
+            out << '\\';
+        out << text.substr(i, length);
+        i += length;
     }
-    *out += "}\n";
+}
+
+void write_node(Text& out, const ListedTree& tree, size_t i, const Geometry& geometry, LayoutPoint at,
+                const DotOptions& options)
+{
+    const ListedNode& node = tree.nodes[i];
+    int32_t balance = balance_of(tree, node);
+    out << "    n" << static_cast<int64_t>(i) << " [label=";
+    if (options.heights) {
+        out << '<' << node.value << "<BR/><FONT POINT-SIZE=\"" << heights_font << "\">" << heights_text(tree, node)
+            << "</FONT>>, fillcolor=\""
+            << (balance == 0        ? "#ffffff"
+                    : balance == -1 ? "#d6e6f5"
+                    : balance == 1  ? "#fde0c5"
+                                    : "#f28b82")
+            << '"';
+    } else {
+        out << '"' << node.value << '"';
+    }
+    out << ", ";
+    write_position(out, geometry, at);
+    out << ", tooltip=\"" << node.value << ": height " << node.height << ", balance " << signed_text(balance)
+        << ", in-order rank " << static_cast<int64_t>(i + 1) << " of " << static_cast<int64_t>(tree.nodes.size())
+        << "\"]";
+    out.end_line();
+}
+
+// n<i> for node i, e<k> for null leaf k when the node is missing.
+void write_child(Text& out, int32_t node, size_t leaf)
+{
+    if (node >= 0)
+        out << 'n' << node;
+    else
+        out << 'e' << static_cast<int64_t>(leaf);
+}
+
+// The edges below node i, and the invisible node that keeps them apart.
+void write_edges(Text& out, const ListedTree& tree, size_t i, const Geometry& geometry, const TreeLayout& layout,
+                 const DotOptions& options)
+{
+    const ListedNode& node = tree.nodes[i];
+    bool left = node.left >= 0 || options.null_leaves;
+    bool right = node.right >= 0 || options.null_leaves;
+    if (!left && !right)
+        return;
+    auto name = static_cast<int64_t>(i);
+    if (left) {
+        out << "    n" << name << " -> ";
+        write_child(out, node.left, i);
+        out.end_line();
+    }
+    out << "    m" << name << " [label=\"\", width=0, style=invis, ";
+    write_position(out, geometry, {layout.nodes[i].x, layout.nodes[i].y + 1});
+    out << ']';
+    out.end_line();
+    out << "    n" << name << " -> m" << name << " [style=invis, weight=10]";
+    out.end_line();
+    if (right) {
+        out << "    n" << name << " -> ";
+        write_child(out, node.right, i + 1);
+        out.end_line();
+    }
 }
 
 }  // namespace
 
-bool convert_listings_to_dot(std::istream& in, std::string* out, int* graph_count, std::string* error)
+void write_dot_graph(const ListedTree& tree, int64_t number, const DotOptions& options, TextSink& sink)
 {
-    std::string graphs;
-    int count = *graph_count;
-    std::vector<Node> nodes;  // in pre-order
-    std::vector<Expectation> expected;
-    auto start_listing = [&] {
-        nodes.clear();
-        expected = {{Expectation::subtree, 0, -1, false}};
-    };
-    auto link = [&](const Expectation& subtree, int child) {
-        if (subtree.node < 0)
-            return;  // the root is node 0
-        if (subtree.right)
-            nodes[static_cast<size_t>(subtree.node)].right = child;
-        else
-            nodes[static_cast<size_t>(subtree.node)].left = child;
-    };
-    // Nothing of a listing has come since the last one ended.
-    auto between_listings = [&] { return nodes.empty() && expected.size() == 1; };
-    start_listing();
-
-    size_t line_number = 0;
-    auto fail = [&](const std::string& why) {
-        *error = std::to_string(line_number) + ": " + why;
-        return false;
-    };
-    bool in_failure_report = false;
-    for (std::string buffer; std::getline(in, buffer);) {
-        ++line_number;
-        std::string_view text = buffer;
-        if (!text.empty() && text.back() == '\r')
-            text.remove_suffix(1);
-        if (in_failure_report) {
-            in_failure_report = !text.empty();  // the report ends with an empty line
-            continue;
-        }
-        if (text.empty() || is_answer_to_unknown_word(text) || text == failure_report_start) {
-            if (!between_listings())
-                return fail("the listing ends before its tree is complete");
-            in_failure_report = text == failure_report_start;
-            continue;
-        }
-        Line line;
-        std::string why;
-        if (!parse_line(text, &line, &why))
-            return fail(why);
-        // Opens nodes, each at the depth expected next, until the line is
-        // the "$" or the value expected at its own depth.
-        for (;;) {
-            Expectation next = expected.back();
-            expected.pop_back();
-            if (next.kind == Expectation::value) {
-                if (line.empty_subtree || line.depth != next.depth)
-                    return fail("expected the value of a node at depth " + std::to_string(next.depth));
-                nodes[static_cast<size_t>(next.node)].value = line.value;
-                break;
-            }
-            if (line.empty_subtree && line.depth == next.depth)
-                break;  // links start out empty
-            if (line.depth <= next.depth)
-                return fail("expected a subtree at depth " + std::to_string(next.depth));
-            // A node at next.depth whose left subtree this line begins: its
-            // right subtree, its value and its left subtree are still to come.
-            int node = static_cast<int>(nodes.size());
-            nodes.push_back({});
-            link(next, node);
-            expected.push_back({Expectation::subtree, next.depth + 1, node, true});
-            expected.push_back({Expectation::value, next.depth, node, false});
-            expected.push_back({Expectation::subtree, next.depth + 1, node, false});
-        }
-        if (expected.empty()) {
-            write_graph(&graphs, ++count, nodes);
-            start_listing();
+    TreeLayout layout = lay_out_tree(tree, options.null_leaves);
+    Geometry geometry = measure(tree, options, std::max(layout.levels, 1));
+    Text out(sink);
+    out << "digraph tree_" << number << " {\n    graph [ordering=out, nodesep=0.1, ranksep=0.3";
+    if (!options.caption.empty()) {
+        out << ", label=\"";
+        write_escaped(out, options.caption);
+        if (options.heights)
+            out << "\\nh: height, b: balance factor, the right subtree's height minus the left's";
+        // Large enough to read when the picture is scaled down to fit a
+        // screen: an 80th of its width.
+        double width = (layout.width + 1) * geometry.pitch;
+        out << "\", labelloc=t, fontname=\"Helvetica\", fontsize="
+            << std::max(smallest_caption_font, std::round(width / 80));
+    }
+    out << "]";
+    out.end_line();
+    out << "    node [shape=circle, fixedsize=true, width=" << geometry.circle / points_per_inch
+        << ", fontname=\"Helvetica\", fontsize=" << value_font << (options.heights ? ", style=filled" : "") << "]";
+    out.end_line();
+    out << "    edge [arrowhead=none]";
+    out.end_line();
+    if (tree.nodes.empty()) {
+        out << "    empty [shape=point, width=0.06, tooltip=\"the empty tree\", ";
+        write_position(out, geometry, {0, 0});
+        out << ']';
+        out.end_line();
+    }
+    for (size_t i = 0; i < tree.nodes.size(); ++i)
+        write_node(out, tree, i, geometry, layout.nodes[i], options);
+    if (!tree.nodes.empty()) {
+        for (size_t k = 0; k < layout.null_leaves.size(); ++k) {
+            const NullLeaf& leaf = layout.null_leaves[k];
+            out << "    e" << static_cast<int64_t>(k) << " [shape=point, width=0.06, tooltip=\"the empty "
+                << (leaf.right ? "right" : "left") << " subtree of "
+                << tree.nodes[static_cast<size_t>(leaf.parent)].value << "\", ";
+            write_position(out, geometry, leaf.at);
+            out << ']';
+            out.end_line();
         }
     }
-    if (!between_listings())
-        return fail("the listing ends before its tree is complete");
-    *out += graphs;
-    *graph_count = count;
-    return true;
+    for (size_t i = 0; i < tree.nodes.size(); ++i)
+        write_edges(out, tree, i, geometry, layout, options);
+    out << "}\n";
+    out.flush();
 }

@@ -1,25 +1,43 @@
-// listing_dot: turns what avltree writes back into trees and writes each
-// listed tree as a Graphviz DOT graph.
+// listing_dot: writes a listed tree (listed_tree.h) as a Graphviz DOT graph
+// that dot and neato -n2 both draw with each left child left of its node and
+// each right child right of it.
 //
-// A listing is an in-order walk drawn sideways: the subtree at depth d is
-// either the line of d tabs and "$", or its left subtree at depth d + 1, the
-// line of d tabs and its value, and its right subtree at depth d + 1. So the
-// lines, with their depths, give back the tree exactly. Between listings the
-// program's other output is passed over: its answers to unknown words
-// ("<word>: not a command."), its failure report ("Error!", the messages and
-// an empty line), and empty lines. A CR before a line's end is ignored.
-//
-// In each graph a node's left child stands left of it and its right child
-// right of it: an invisible node under every parent keeps the two sides
-// apart, so a lone child shows its side. Empty subtrees are not drawn.
+// - Every node has a pinned position, pos="x,y!" in points, from the tidy
+//   layout of tree_layout.h: neato -n2 draws it as it stands, in time linear
+//   in the tree. All the nodes of a graph are circles of one fixed size, the
+//   size that the widest label needs, so that the layout's spacing keeps
+//   them apart.
+// - dot lays the graph out itself and reads no pos: an invisible node below
+//   every parent, between its two children, keeps the sides apart for it,
+//   so that a lone child shows its side.
+// - Every node has a tooltip (an SVG title) with its value, height, balance
+//   factor and in-order rank, which tell equal values apart.
+// Nodes are named n0, n1, ... in in-order, null leaves e0, e1, ... in
+// in-order, the invisible middle nodes m0, m1, ... after their parents; an
+// empty tree is a single point named empty.
 #pragma once
 
-#include <iosfwd>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
-/// Reads in until its end and appends a graph for every listing in it to
-/// out, named digraph tree_N, where N counts on from *graph_count, which is
-/// updated. False, with *error set to "LINE: what is wrong" and nothing
-/// appended, when a line is neither a listing's nor any other the program
-/// writes, or a listing stops before its tree is complete.
-bool convert_listings_to_dot(std::istream& in, std::string* out, int* graph_count, std::string* error);
+#include "listed_tree.h"
+
+struct DotOptions {
+    bool heights = false;      // each node's height and balance factor under its value
+    bool null_leaves = false;  // empty subtrees as small null leaves
+    std::string caption;       // a title above the picture; none when empty
+};
+
+/// Where the graph's text goes.
+class TextSink {
+public:
+    virtual void write(std::string_view text) = 0;
+
+protected:
+    ~TextSink() = default;
+};
+
+/// Writes tree as the graph tree_<number> to sink, in pieces of about 64 KiB,
+/// so that the text of a large tree is never held whole.
+void write_dot_graph(const ListedTree& tree, int64_t number, const DotOptions& options, TextSink& sink);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace {
 
@@ -213,11 +212,11 @@ ListingReader::Event ListingReader::finish()
     return phase_ == Phase::failed ? error_event_ : Event::none;
 }
 
-ListingReader::Event ListingReader::fail(Event event, std::string why, uint64_t line)
+ListingReader::Event ListingReader::fail(Event event, const std::string& why, uint64_t line)
 {
     phase_ = Phase::failed;
     error_event_ = event;
-    error_ = std::move(why);
+    error_ = why;
     error_line_ = line;
     return event;
 }

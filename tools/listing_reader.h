@@ -35,7 +35,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "listed_tree.h"
@@ -112,8 +111,8 @@ private:
     Event read_listing_line(uint64_t depth, bool empty_subtree, int32_t value);
     Event read_report_line(uint64_t tabs, std::string_view text);
     Event complete_subtree(int32_t root, int32_t height);
-    Event fail(Event event, std::string why, uint64_t line);
-    Event fail(std::string why) { return fail(Event::error, std::move(why), line_number_); }
+    Event fail(Event event, const std::string& why, uint64_t line);
+    Event fail(const std::string& why) { return fail(Event::error, why, line_number_); }
 
     bool check_avl_;
     Phase phase_ = Phase::between;

@@ -12,8 +12,9 @@
 struct ProgramResult {
     std::string out;
     std::string err;
-    int exit_status;  // -1 when it ended by a signal; on Windows, 3 after abort()
-    int signal;       // 0 when it exited
+    int exit_status;         // -1 when it ended by a signal; on Windows, 3 after abort()
+    int signal;              // 0 when it exited
+    int output_writes = -1;  // with StreamSetup::count_output_writes: the writes to standard output
 };
 
 /// command is the program and its arguments; env adds to the environment.
@@ -35,6 +36,7 @@ struct StreamSetup {
     // fills up and is then freed.
     int failing_write = 0;
     int failing_write_error = 0;
+    bool count_output_writes = false;
     int madvise_error = 0;  // an errno that every madvise fails with
 };
 

@@ -37,9 +37,9 @@ std::vector<std::string> command_line(const std::vector<std::string>& command)
     return words;
 }
 
-// make_system_calls_fail, and when a write to standard output is to fail,
-// writes wait for the test process's word instead: the filter's listener
-// goes to it over supervisor.
+// make_system_calls_fail, and when a write to standard output is to fail or
+// be counted, writes wait for the test process's word instead: the filter's
+// listener goes to it over supervisor.
 void install_system_call_filter(const StreamSetup& streams, int supervisor)
 {
     auto error_return = [](int error) -> sock_filter {
@@ -58,7 +58,8 @@ void install_system_call_filter(const StreamSetup& streams, int supervisor)
     }
     if (streams.madvise_error != 0)
         filter.insert(filter.end(), {load_number, jump_unless(SYS_madvise, 1), error_return(streams.madvise_error)});
-    if (streams.failing_write != 0) {
+    bool supervised = streams.failing_write != 0 || streams.count_output_writes;
+    if (supervised) {
         filter.insert(filter.end(),
                       {load_number, jump_unless(SYS_write, 3), load_fd, jump_unless(1, 1),
                        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF)});
@@ -69,11 +70,11 @@ void install_system_call_filter(const StreamSetup& streams, int supervisor)
     sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         _exit(126);
-    unsigned flags = streams.failing_write != 0 ? SECCOMP_FILTER_FLAG_NEW_LISTENER : 0;
+    unsigned flags = supervised ? SECCOMP_FILTER_FLAG_NEW_LISTENER : 0;
     long listener = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, flags, &program);
     if (listener < 0)
         _exit(126);
-    if (streams.failing_write == 0)
+    if (!supervised)
         return;
     char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr message = {};
@@ -96,8 +97,9 @@ void install_system_call_filter(const StreamSetup& streams, int supervisor)
 
 // In the test process: receives the child's filter listener from supervisor
 // and answers each write to standard output, failing the one that streams
-// names and letting every other one run; returns when the child has gone.
-void supervise_writes(int supervisor, const StreamSetup& streams)
+// names and letting every other one run, until the child has gone. Counts
+// them into *writes.
+void supervise_writes(int supervisor, const StreamSetup& streams, int* writes)
 {
     char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr message = {};
@@ -111,7 +113,7 @@ void supervise_writes(int supervisor, const StreamSetup& streams)
         return;  // the child failed before it could send it
     int listener;
     memcpy(&listener, CMSG_DATA(CMSG_FIRSTHDR(&message)), sizeof listener);
-    for (int writes = 1;; ++writes) {
+    for (*writes = 0;;) {
         seccomp_notif call = {};
         if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) {
             if (errno == EINTR)
@@ -120,7 +122,7 @@ void supervise_writes(int supervisor, const StreamSetup& streams)
         }
         seccomp_notif_resp answer = {};
         answer.id = call.id;
-        if (writes == streams.failing_write)
+        if (++*writes == streams.failing_write)
             answer.error = -streams.failing_write_error;
         else
             answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
@@ -260,16 +262,16 @@ ProgramResult run_program_with_streams(const std::vector<std::string>& command, 
                    streams.output_fd == -1 ? out[1] : streams.output_fd, err[1], streams, env, supervisor[1]);
     }
     close(supervisor[1]);
+    ProgramResult result{};
     std::thread supervising;
-    if (streams.failing_write != 0)
-        supervising = std::thread(supervise_writes, supervisor[0], std::cref(streams));
+    if (streams.failing_write != 0 || streams.count_output_writes)
+        supervising = std::thread(supervise_writes, supervisor[0], std::cref(streams), &result.output_writes);
     if (streams.read_fails_after_input && write(in[0], "x", 1) != 1)
         throw std::runtime_error("write failed");
     close(in[0]);
     close(out[1]);
     close(err[1]);
     signal(SIGPIPE, SIG_IGN);
-    ProgramResult result{};
     exchange(in[1], input, out[0], err[0], &result);
     int status = 0;
     waitpid(pid, &status, 0);

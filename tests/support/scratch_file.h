@@ -1,0 +1,21 @@
+// scratch_file: a file of the test's own, holding given bytes, removed when
+// it goes.
+#pragma once
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "run_program.h"
+
+struct ScratchFile {
+    ScratchFile(const std::string& name, const std::string& text) : path(scratch_path(name))
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    ~ScratchFile() { std::remove(path.c_str()); }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    std::string path;
+};
