@@ -6,11 +6,23 @@ set(CPACK_PACKAGE_NAME avltree)
 set(CPACK_PACKAGE_VENDOR "avltree developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "balanced binary search tree of integers, driven by text commands")
 if(WIN32)
-    # cpack -G ZIP: the two programs, the licence and how to use them, at the
-    # top of one folder.
+    # cpack -G ZIP: the two programs, the licence and how to use them at the
+    # top of one folder, and the example scripts in examples\. The text files
+    # get Windows line endings on their way in; the sources keep Unix ones.
     install(TARGETS avltree avltree-dot RUNTIME DESTINATION .)
-    install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
-    install(FILES packaging/README-windows.txt DESTINATION . RENAME README.txt)
+    function(install_windows_text source destination)
+        file(READ ${PROJECT_SOURCE_DIR}/${source} text)
+        string(REPLACE "\r\n" "\n" text "${text}")
+        string(REPLACE "\n" "\r\n" text "${text}")
+        file(WRITE ${CMAKE_BINARY_DIR}/package/${destination} "${text}")
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${source})
+        get_filename_component(folder ${destination} DIRECTORY)
+        install(FILES ${CMAKE_BINARY_DIR}/package/${destination} DESTINATION ./${folder})
+    endfunction()
+    install_windows_text(LICENSE LICENSE.txt)
+    install_windows_text(packaging/README-windows.txt README.txt)
+    install_windows_text(examples/session.txt examples/session.txt)
+    install_windows_text(examples/picture.txt examples/picture.txt)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME avltree-${PROJECT_VERSION}-win64)
 else()

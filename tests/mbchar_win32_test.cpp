@@ -75,6 +75,63 @@ TEST(CodePageTest, GbkLeadBytesJoinOnlyTrailBytes)
                    });
 }
 
+// Unified Hangul Code: the trail bytes start at 0x41 and take in both runs
+// of ASCII letters.
+TEST(CodePageTest, UhcLeadBytesJoinOnlyTrailBytes)
+{
+    expect_lengths(949,
+                   {
+                       {"\xb0\xa1", 2},  // a Hangul syllable
+                       {"\x81\x41", 2},  // upper-case letters trail
+                       {"\x81\x5a", 2},
+                       {"\x81\x61", 2},  // lower-case letters trail
+                       {"\x81\x7a", 2},
+                       {"\x81\x81", 2},
+                       {"\xfe\xfe", 2},
+                       {"\x81\x40", 1},  // below the trail bytes, which start at 0x40 in 932 and 936
+                       {"\x80\x41", 1},  // not a lead byte
+                       {"\xff\x41", 1},
+                       {"\xb0", 1},
+                       {"\xb0\n", 1},
+                       {"\xb0 ", 1},
+                   });
+}
+
+// Windows' C runtime has no 949 trail bytes between the letters and 0x81,
+// DEL among them; Wine's takes every byte from 0x41 to 0xFE. The program
+// follows the one it runs on. None of these bytes is a blank, so a word
+// splits in the same place either way.
+TEST(CodePageTest, UhcBytesBetweenTheLettersTrailAsTheRuntimeSays)
+{
+    const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    const int length = wine ? 2 : 1;
+    expect_lengths(
+        949,
+        {{"\x81\x5b", length}, {"\x81\x60", length}, {"\x81\x7b", length}, {"\x81\x7f", length}, {"\x81\x80", length}});
+}
+
+// Big5: trail bytes 0x40-0x7E and 0xA1-0xFE, with none from DEL to 0xA0.
+TEST(CodePageTest, Big5LeadBytesJoinOnlyTrailBytes)
+{
+    expect_lengths(950,
+                   {
+                       {"\xa4\x40", 2},  // a Chinese character
+                       {"\x81\x40", 2},
+                       {"\x81\x7e", 2},
+                       {"\x81\xa1", 2},
+                       {"\xfe\xfe", 2},
+                       {"\x81\x3f", 1},  // below the trail bytes
+                       {"\x81\x7f", 1},  // DEL
+                       {"\x81\x80", 1},  // between the two runs, where 932, 936 and 949 have trail bytes
+                       {"\x81\xa0", 1},
+                       {"\x80\x40", 1},  // not a lead byte
+                       {"\xff\x40", 1},
+                       {"\xa4", 1},
+                       {"\xa4\n", 1},
+                       {"\xa4 ", 1},
+                   });
+}
+
 TEST(CodePageTest, SingleByteCodePageStepsByBytes)
 {
     expect_lengths(1252, {{"\x82\xa0", 1}, {"\xe9", 1}, {"\xff\xfe", 1}});
@@ -82,8 +139,8 @@ TEST(CodePageTest, SingleByteCodePageStepsByBytes)
 
 // The program makes no call that changes the code page: it steps by the one
 // that is active when it starts (the system's ANSI code page). CTest runs
-// this once as the system starts it and once under code page 932, then with
-// AVLTREE_CODE_PAGE naming the one it must find.
+// this once as the system starts it and once under each double-byte code
+// page, then with AVLTREE_CODE_PAGE naming the one it must find.
 TEST(CodePageTest, FollowsTheCodePageActiveAtStart)
 {
     if (const char* expected = getenv("AVLTREE_CODE_PAGE")) {
@@ -106,6 +163,41 @@ TEST(CodePageTest, SplitAndStripKeepBlanksAndNewlinesAfterLeadBytes)
     split_command_line(&words, line.data());
     EXPECT_STREQ(words.command, "\x82\xa0\x82");
     EXPECT_STREQ(words.argument, "\x82");
+}
+
+// The program under the double-byte code page it starts with, end to end,
+// with a character whose trail byte is printable ASCII. CTest runs this under
+// each of them; as the system starts it, it is skipped.
+TEST(CodePageTest, ProgramKeepsCharactersOfTheActiveCodePageWhole)
+{
+    struct Character {
+        UINT code_page;
+        std::string lead;
+        std::string trail;
+    };
+    const Character characters[] = {
+        {932, "\x95", "\x5c"},  // a kanji, with a backslash for its trail byte
+        {936, "\x81", "\x40"},
+        {949, "\x81", "\x41"},
+        {950, "\xa4", "\x40"},
+    };
+    const Character* c = nullptr;
+    for (const Character& candidate : characters)
+        c = candidate.code_page == GetACP() ? &candidate : c;
+    if (c == nullptr)
+        GTEST_SKIP() << "code page " << GetACP() << " is not double-byte";
+    const std::string word = c->lead + c->trail;
+    const std::string piece(1022, 'a');
+    expect_scripts({
+        {"a word of two characters", word + word + " 5\nlist\n", word + word + ": not a command.\n$\n"},
+        {"a lead byte before the newline", "insert 5 " + c->lead + "\n" + c->lead + "\nlist\n",
+         c->lead + ": not a command.\n\t$\n5\n\t$\n"},
+        {"a lead byte before a blank", c->lead + " insert\n", c->lead + ": not a command.\n"},
+        {"a character across the 1023-byte piece boundary", piece + word + "\n",
+         piece + c->lead + ": not a command.\n" + c->trail + ": not a command.\n"},
+        {"a character ending at the boundary", piece.substr(1) + word + "\n",
+         piece.substr(1) + word + ": not a command.\n"},
+    });
 }
 
 // The program under code page 932, end to end. Wine starts a program with

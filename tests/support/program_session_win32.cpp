@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "program_session.h"
+#include "start_process_win32.h"
 
 struct ProgramSession::Process {
     HANDLE process = nullptr;
@@ -72,7 +73,7 @@ ProgramSession::ProgramSession(const std::vector<std::string>& command) : proces
     startup.hStdOutput = out_write;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION started;
-    bool ok = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started);
+    bool ok = start_process("ProgramSession", line, 0, nullptr, &startup, &started);
     CloseHandle(in_read);
     CloseHandle(out_write);
     if (!ok)

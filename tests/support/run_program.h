@@ -22,7 +22,8 @@ ProgramResult run_program(const std::vector<std::string>& command, const std::st
                           const std::vector<std::pair<std::string, std::string>>& env = {});
 
 /// How a test replaces the program's standard streams, and which of its
-/// system calls fail. Linux only.
+/// system calls fail. Linux only, but for input_fd and output_fd (the C
+/// runtime's descriptors on Windows) and closed.
 struct StreamSetup {
     static constexpr int closed = -2;
     int input_fd = -1;                    // instead of the input pipe

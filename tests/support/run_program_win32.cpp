@@ -1,3 +1,4 @@
+#include <io.h>
 #include <windows.h>
 
 #include <cctype>
@@ -8,6 +9,7 @@
 
 #include "check_death.h"
 #include "run_program.h"
+#include "start_process_win32.h"
 
 namespace {
 
@@ -94,6 +96,15 @@ void read_all(HANDLE pipe, std::string* sink)
 
 // The program writes text-mode output, a CR before every LF; this undoes
 // exactly that.
+// The handle under a C runtime file descriptor, made inheritable.
+HANDLE inherited_handle(int fd)
+{
+    auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE || !SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
+        throw std::invalid_argument("not an open file descriptor: " + std::to_string(fd));
+    return handle;
+}
+
 std::string without_carriage_returns(const std::string& text)
 {
     std::string plain;
@@ -114,6 +125,16 @@ std::string scratch_path(const std::string& name)
 ProgramResult run_program(const std::vector<std::string>& command, const std::string& input,
                           const std::vector<std::pair<std::string, std::string>>& env)
 {
+    return run_program_with_streams(command, input, {}, env);
+}
+
+ProgramResult run_program_with_streams(const std::vector<std::string>& command, const std::string& input,
+                                       const StreamSetup& streams,
+                                       const std::vector<std::pair<std::string, std::string>>& env)
+{
+    if (streams.read_fails_after_input || streams.ignore_sigpipe || streams.close_output_error != 0 ||
+        streams.failing_write != 0 || streams.madvise_error != 0)
+        throw std::invalid_argument("a stream setup that only POSIX systems have");
     HANDLE in_read, in_write, out_read, out_write, err_read, err_write;
     make_pipe(&in_read, &in_write, true);
     make_pipe(&out_read, &out_write, false);
@@ -121,21 +142,15 @@ ProgramResult run_program(const std::vector<std::string>& command, const std::st
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in_read;
-    startup.hStdOutput = out_write;
+    startup.hStdInput = streams.input_fd >= 0 ? inherited_handle(streams.input_fd) : in_read;
+    startup.hStdOutput = streams.output_fd == StreamSetup::closed ? nullptr
+        : streams.output_fd >= 0                                  ? inherited_handle(streams.output_fd)
+                                                                  : out_write;
     startup.hStdError = err_write;
     std::string line = command_line(command);
     std::string block = environment_block(env);
     PROCESS_INFORMATION process;
-    // Wine now and then fails a start with ERROR_INTERNAL_ERROR when many
-    // processes start at once; a second try succeeds.
-    bool started = false;
-    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-        started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, block.data(), nullptr, &startup,
-                                 &process) != 0;
-        if (!started && GetLastError() != ERROR_INTERNAL_ERROR)
-            break;
-    }
+    bool started = start_process("run_program", line, 0, block.data(), &startup, &process);
     for (HANDLE child_end : {in_read, out_write, err_write})
         CloseHandle(child_end);
     if (!started) {
