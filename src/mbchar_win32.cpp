@@ -9,5 +9,6 @@ int multibyte_char_length_at(const char* s)
     // stray lead byte never swallows the end of a line or of a word.
     auto lead = static_cast<unsigned char>(s[0]);
     auto trail = static_cast<unsigned char>(s[1]);
-    return _ismbblead(lead) && _ismbbtrail(trail) ? 2 : 1;
+    // Wine's code page 949 counts DEL as a trail byte, which Windows' does not.
+    return _ismbblead(lead) && _ismbbtrail(trail) && trail != 0x7f ? 2 : 1;
 }

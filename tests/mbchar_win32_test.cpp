@@ -94,20 +94,19 @@ TEST(CodePageTest, UhcLeadBytesJoinOnlyTrailBytes)
                        {"\xb0", 1},
                        {"\xb0\n", 1},
                        {"\xb0 ", 1},
+                       {"\x81\x7f", 1},  // DEL, a control byte, stands alone in every runtime
                    });
 }
 
-// Windows' C runtime has no 949 trail bytes between the letters and 0x81,
-// DEL among them; Wine's takes every byte from 0x41 to 0xFE. The program
-// follows the one it runs on. None of these bytes is a blank, so a word
-// splits in the same place either way.
+// Windows' C runtime has no 949 trail bytes between the letters and 0x81;
+// Wine's takes every byte from 0x41 to 0xFE but DEL. The program follows the
+// one it runs on. None of these bytes is a blank, so a word splits in the
+// same place either way.
 TEST(CodePageTest, UhcBytesBetweenTheLettersTrailAsTheRuntimeSays)
 {
     const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
     const int length = wine ? 2 : 1;
-    expect_lengths(
-        949,
-        {{"\x81\x5b", length}, {"\x81\x60", length}, {"\x81\x7b", length}, {"\x81\x7f", length}, {"\x81\x80", length}});
+    expect_lengths(949, {{"\x81\x5b", length}, {"\x81\x60", length}, {"\x81\x7b", length}, {"\x81\x80", length}});
 }
 
 // Big5: trail bytes 0x40-0x7E and 0xA1-0xFE, with none from DEL to 0xA0.
