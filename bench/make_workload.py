@@ -4,7 +4,9 @@
     make_workload.py WORKLOAD [--seed N] [--values N] > script.txt
 
 Workloads: random, ascending, churn, duplicates, listing. --values scales
-the random and churn workloads to N values (1,000,000 by default).
+every workload (1,000,000 by default): random, ascending and duplicates
+insert N values, churn keeps N / 2 in the tree over N changes, duplicates
+then deletes N / 2 and listing lists N / 50 values 100 times.
 """
 import argparse
 import random
@@ -22,7 +24,7 @@ def workload_lines(name, rng, values=DEFAULT_VALUES):
     if name == "random":
         lines = [f"insert {v}" for v in random_inserts(rng, values)]
     elif name == "ascending":
-        lines = [f"insert {v}" for v in range(1_000_000)]
+        lines = [f"insert {v}" for v in range(values)]
     elif name == "churn":
         # values / 2 inserts, then values lines: a present value out, a new
         # one in. The live values stay in a list so a present one can be
@@ -35,10 +37,10 @@ def workload_lines(name, rng, values=DEFAULT_VALUES):
             live[i] = rng.randint(INT_MIN, INT_MAX)
             lines.append(f"insert {live[i]}")
     elif name == "duplicates":
-        lines = [f"insert {rng.randrange(1000)}" for _ in range(1_000_000)]
-        lines += [f"delete {rng.randrange(1000)}" for _ in range(500_000)]
+        lines = [f"insert {rng.randrange(1000)}" for _ in range(values)]
+        lines += [f"delete {rng.randrange(1000)}" for _ in range(values // 2)]
     elif name == "listing":
-        lines = [f"insert {v}" for v in random_inserts(rng, 20_000)]
+        lines = [f"insert {v}" for v in random_inserts(rng, values // 50)]
         lines += ["list"] * 100
         return lines
     else:
