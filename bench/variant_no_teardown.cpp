@@ -1,0 +1,67 @@
+// variant_no_teardown: avltree without freeing the tree at exit. A benchmark
+// variant, never shipped: the time it saves against avltree is what the
+// teardown costs.
+//
+// What it takes away: destroy_avltree and the header's free at the end of
+// the run; the process's exit hands the memory back instead.
+// What stays: everything else, built from the shell's own functions. The
+// loop below is do_things's and main is avltree's, line for line: the same
+// input buffer, the output module, accept_command, execute_command,
+// tune_heap and the failure report.
+#include <cstdio>
+#include <cstdlib>
+
+#include "avltree.h"
+#include "errors.h"
+#include "heap.h"
+#include "names.h"
+#include "output.h"
+#include "shell.h"
+#include "terminal.h"
+
+namespace {
+
+char input_buffer[1 << 16];
+
+bool run_commands()
+{
+    Name line;
+    init_name(&line);
+    bool ok = true;
+    auto* header = static_cast<TreeNode*>(malloc(sizeof(TreeNode)));
+    if (header == nullptr) {
+        add_error_message("do_things: malloc failed.\n");
+        ok = false;
+    } else {
+        init_tnode(header);
+        bool at_end = false;
+        while (ok) {
+            flush_output_before_waiting();
+            ok = accept_command(&line, &at_end);
+            if (!ok || at_end)
+                break;
+            ok = execute_command(header, get_buffer_of_name(&line));
+            tune_heap();
+            ok = ok && output_intact();
+        }
+    }
+    release_name(&line);
+    // The header and the tree below it are left to the process's exit.
+    return ok;
+}
+
+}  // namespace
+
+int main()
+{
+    open_output();
+    if (!is_terminal(stdin))
+        setvbuf(stdin, input_buffer, _IOFBF, sizeof input_buffer);
+    bool ok = run_commands();
+    if (!ok && output_intact()) {
+        write_output_string("Error!\n");
+        print_error_messages();
+    }
+    bool written = close_output();
+    return ok && written ? 0 : 1;
+}
