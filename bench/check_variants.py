@@ -25,7 +25,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_workload  # noqa: E402
 
 WORKLOADS = ["random", "ascending", "churn", "duplicates", "listing"]
-VARIANTS = ["variant_no_teardown", "variant_static_lines", "variant_arena_nodes", "variant_untuned_heap"]
+VARIANTS = ["variant_no_teardown", "control_own_loop", "variant_static_lines", "variant_arena_nodes",
+            "variant_untuned_heap"]
 
 ODD_LINES = b"\n".join([
     b"", b"   ", b"\t \v\f\r", b"list", b"insert", b"insert abc", b"insert 99999999999999",
@@ -80,7 +81,7 @@ def main():
     parser.add_argument("--values", type=int, default=20_000)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--programs", nargs="+", metavar="NAME=PATH",
-                        help="the programs to hold against avltree instead of the four variants")
+                        help="the programs to hold against avltree instead of the variants and their control")
     args = parser.parse_args()
     programs = [("avltree", os.path.join(args.build, "avltree"))]
     if args.programs:

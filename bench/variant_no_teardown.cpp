@@ -8,6 +8,11 @@
 // loop below is do_things's and main is avltree's, line for line: the same
 // input buffer, the output module, accept_command, execute_command,
 // tune_heap and the failure report.
+//
+// Built with KEEP_TEARDOWN set it frees the tree as do_things does: that
+// control, control_own_loop, differs from avltree only in where its loop is
+// compiled, so that its time less avltree's is what building the loop here
+// instead of in the shell moves by itself.
 #include <cstdio>
 #include <cstdlib>
 
@@ -46,7 +51,14 @@ bool run_commands()
         }
     }
     release_name(&line);
+#if KEEP_TEARDOWN
+    if (header != nullptr) {
+        destroy_avltree(header);
+        free(header);
+    }
+#else
     // The header and the tree below it are left to the process's exit.
+#endif
     return ok;
 }
 
