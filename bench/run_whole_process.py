@@ -185,23 +185,20 @@ def print_machine(measurements, names, watched, vmstat):
     """The second table: the machine's state around each workload."""
     who = "avltree's" if len(watched) == 1 else "each program's"
     print(f"\nLoad averages (1, 5, 15 min) before the workload and after its last round; free 2 MiB blocks "
-          f"(/proc/buddyinfo) then" + (f"; huge pages made by collapse, and collapses failed, in {who} runs "
+          f"(/proc/buddyinfo) then" + (f"; huge pages made by collapse / collapses failed in {who} runs "
                                        "(/proc/vmstat; in all, and the least and most a run)" if vmstat else "")
           + "\n")
     columns = ["workload", "load before", "load after", "free 2 MiB blocks before", "after"]
     if vmstat:
-        for i in watched:
-            prefix = "" if len(watched) == 1 else f"{names[i]}: "
-            columns += [f"{prefix}collapses made", f"{prefix}collapses failed"]
+        columns += [f"{names[i]}: collapses made / failed" for i in watched]
     print("| " + " | ".join(columns) + " |")
     print("|---|---|---|---:|---:|" + "---:|" * (len(columns) - 5))
     for name, m in measurements:
         cells = [name, format_load(m.load_before), format_load(m.load_after), format_huge(m.huge_before),
                  format_huge(m.huge_after)]
         if vmstat:
-            for i in watched:
-                cells += [format_counts(m.counts_of_runs(i, "thp_collapse_alloc")),
-                          format_counts(m.counts_of_runs(i, "thp_collapse_alloc_failed"))]
+            cells += [format_counts(m.counts_of_runs(i, "thp_collapse_alloc")) + " / "
+                      + format_counts(m.counts_of_runs(i, "thp_collapse_alloc_failed")) for i in watched]
         print("| " + " | ".join(cells) + " |")
 
 
