@@ -60,9 +60,12 @@ void install_system_call_filter(const StreamSetup& streams, int supervisor)
         filter.insert(filter.end(), {load_number, jump_unless(SYS_madvise, 1), error_return(streams.madvise_error)});
     bool supervised = streams.failing_write != 0 || streams.count_output_writes;
     if (supervised) {
+        // Closing standard output too, after which descriptor 1 may be a
+        // file the program opens (the coverage runtime's, say).
+        constexpr sock_filter notify = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF);
         filter.insert(filter.end(),
-                      {load_number, jump_unless(SYS_write, 3), load_fd, jump_unless(1, 1),
-                       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF)});
+                      {load_number, jump_unless(SYS_write, 3), load_fd, jump_unless(1, 1), notify, load_number,
+                       jump_unless(SYS_close, 3), load_fd, jump_unless(1, 1), notify});
     }
     if (filter.empty())
         return;
@@ -98,7 +101,7 @@ void install_system_call_filter(const StreamSetup& streams, int supervisor)
 // In the test process: receives the child's filter listener from supervisor
 // and answers each write to standard output, failing the one that streams
 // names and letting every other one run, until the child has gone. Counts
-// them into *writes.
+// into *writes those before standard output is closed.
 void supervise_writes(int supervisor, const StreamSetup& streams, int* writes)
 {
     char control[CMSG_SPACE(sizeof(int))] = {};
@@ -113,6 +116,7 @@ void supervise_writes(int supervisor, const StreamSetup& streams, int* writes)
         return;  // the child failed before it could send it
     int listener;
     memcpy(&listener, CMSG_DATA(CMSG_FIRSTHDR(&message)), sizeof listener);
+    bool closed = false;
     for (*writes = 0;;) {
         seccomp_notif call = {};
         if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) {
@@ -122,7 +126,8 @@ void supervise_writes(int supervisor, const StreamSetup& streams, int* writes)
         }
         seccomp_notif_resp answer = {};
         answer.id = call.id;
-        if (++*writes == streams.failing_write)
+        closed = closed || call.data.nr == SYS_close;
+        if (!closed && call.data.nr == SYS_write && ++*writes == streams.failing_write)
             answer.error = -streams.failing_write_error;
         else
             answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
