@@ -6,6 +6,11 @@
 
 #include "input.h"
 
+char* read_input_line(char* buffer, int size)
+{
+    return fgets(buffer, size, stdin);
+}
+
 bool input_would_wait()
 {
     if (__freadahead(stdin) > 0)

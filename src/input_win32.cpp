@@ -5,6 +5,11 @@
 
 #include "input.h"
 
+char* read_input_line(char* buffer, int size)
+{
+    return fgets(buffer, size, stdin);
+}
+
 bool input_would_wait()
 {
     // msvcrt's own count of the unread part of the stream's buffer.

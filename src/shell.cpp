@@ -9,6 +9,7 @@
 
 #include "errors.h"
 #include "heap.h"
+#include "input.h"
 #include "mbchar.h"
 #include "output.h"
 #include "syserror.h"
@@ -130,7 +131,7 @@ bool accept_command(Name* name, bool* at_end)
     bool ok = true;
     // A read that fails partway through a line hands back the part before
     // it, with the error flag set: that part is not a line to run.
-    bool read = fgets(buffer, line_buffer_size, stdin) != nullptr;
+    bool read = read_input_line(buffer, line_buffer_size) != nullptr;
     if (read && !ferror(stdin)) {
         strip_newline(buffer);
         ok = append_string_to_name(name, buffer);
