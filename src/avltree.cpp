@@ -12,6 +12,23 @@ namespace {
 
 constexpr char check_module[] = "avltree";
 
+// The node holding the largest value of the tree below largest_header, while
+// that is known; largest_header is null otherwise. A value above it, as each
+// one of a script that inserts in ascending order is, goes straight to its
+// right, where the walk from the root would take it. Insertion finds it on a
+// walk that goes right all the way; it is forgotten when its node is
+// unlinked and when its tree is freed. (Deletion never moves its value: a
+// node with two children takes its predecessor's, and the largest node has
+// no right child and is no other node's predecessor.)
+TreeNode* largest;
+const TreeNode* largest_header;
+
+void forget_largest_if(const TreeNode* node)
+{
+    if (node == largest)
+        largest_header = nullptr;
+}
+
 }  // namespace
 
 TreeWatcher tree_watcher;
@@ -56,6 +73,8 @@ void destroy_avltree(TreeNode* header)
         return;
     free_subtree(header->lchild);
     header->lchild = nullptr;
+    if (header == largest_header)
+        largest_header = nullptr;
 }
 
 void free_subtree(TreeNode* node)
@@ -220,9 +239,16 @@ bool insert_value_totree_1(TreeNode* header, int value, TreeNode** new_node)
     // Equal values go left. The header has only a left link.
     TreeNode* parent = header;
     bool go_right = false;
-    for (TreeNode* next = header->lchild; next != nullptr; next = go_right ? next->rchild : next->lchild) {
-        parent = next;
-        go_right = value > next->value;
+    bool rightmost = true;
+    if (header == largest_header && value > largest->value) {
+        parent = largest;
+        go_right = true;
+    } else {
+        for (TreeNode* next = header->lchild; next != nullptr; next = go_right ? next->rchild : next->lchild) {
+            parent = next;
+            go_right = value > next->value;
+            rightmost = rightmost && go_right;
+        }
     }
     auto* leaf = static_cast<TreeNode*>(malloc(sizeof(TreeNode)));
     if (leaf == nullptr) {
@@ -237,6 +263,10 @@ bool insert_value_totree_1(TreeNode* header, int value, TreeNode** new_node)
     leaf->parent = parent;
     leaf->value = value;
     *new_node = leaf;
+    if (go_right && rightmost) {
+        largest = leaf;
+        largest_header = header;
+    }
     if (tree_watcher != nullptr)
         tree_watcher(TreeEvent::linked, leaf, nullptr, nullptr);
     return true;
@@ -333,6 +363,7 @@ TreeNode* swap_with_predecessor(TreeNode* node)
 
 void unlink_tnode(TreeNode* node)
 {
+    forget_largest_if(node);
     CHECK(node->lchild == NULL || node->rchild == NULL);
     TreeNode* child = node->lchild != nullptr ? node->lchild : node->rchild;
     TreeNode* parent = node->parent;

@@ -169,6 +169,64 @@ TEST(InsertTest, RandomAgainstMultiset)
     }
 }
 
+// A value above all the others goes straight to the right of the largest
+// node, which insertion remembers: the tree must be the one that the walk
+// from the root gives. A tree never remembered for gives that, since an
+// insert into a second tree after each of its steps takes the memory away.
+TEST(InsertTest, TheLargestValueGoesWhereTheWalkFromTheRootTakesIt)
+{
+    struct Step {
+        bool insert;
+        int value;
+    };
+    std::vector<Step> steps;
+    for (int value = 1; value <= 40; ++value)
+        steps.push_back({true, value});
+    // The largest deleted, then larger values again; equal values at the
+    // top, which go left; the largest's parent deleted.
+    for (Step step : std::vector<Step>{{false, 40},
+                                       {true, 41},
+                                       {true, 41},
+                                       {true, 42},
+                                       {false, 39},
+                                       {false, 42},
+                                       {true, 43},
+                                       {false, 38},
+                                       {true, 44},
+                                       {false, 41},
+                                       {false, 43},
+                                       {true, 45},
+                                       {true, 30},
+                                       {true, 46}})
+        steps.push_back(step);
+    auto listings_of = [&](bool remembered) {
+        std::vector<std::string> listings;
+        TreePtr tree = make_tree();
+        TreePtr other = make_tree();
+        for (Step step : steps) {
+            if (step.insert)
+                EXPECT_TRUE(insert_value_totree(tree.get(), step.value));
+            else
+                delete_value_fromtree(tree.get(), step.value);
+            if (!remembered) {
+                EXPECT_TRUE(insert_value_totree(other.get(), 0));
+            }
+            EXPECT_EQ(verify_tree(tree.get()), "");
+            listings.push_back(list_tree(tree.get()));
+        }
+        return listings;
+    };
+    std::vector<std::string> remembered = listings_of(true);
+    std::vector<std::string> walked = listings_of(false);
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(remembered[i], walked[i]) << "step " << i;
+    // A tree made after another one is freed, perhaps at its address.
+    TreePtr after = build_tree({5, 1, 9});
+    ASSERT_TRUE(insert_value_totree(after.get(), 7));
+    EXPECT_EQ(verify_tree(after.get()), "");
+    EXPECT_EQ(inorder_values(after.get()), std::vector<int>({1, 5, 7, 9}));
+}
+
 TEST(InsertTest, FailedAllocationLeavesTreeUnchanged)
 {
     TreePtr tree = build_tree({2, 1, 3});
