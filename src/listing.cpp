@@ -1,5 +1,6 @@
 // The listing: print_avltree and print_tnode (declared in avltree.h) write
 // the tree sideways and check every node as they go.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -67,11 +68,9 @@ void write_listing_line(int depth, const char* text, size_t length)
 // The text of an empty subtree's line, readable for max_text bytes.
 constexpr char empty_subtree_text[max_text] = "$\n";
 
-// A value's line text in a buffer that can be read for max_text bytes from
-// wherever the text starts.
+// A value's line text, in a buffer that can be read for max_text bytes.
 struct ValueText {
-    char bytes[2 * max_text];
-    const char* start;
+    char bytes[max_text];
     size_t length;
 };
 
@@ -79,38 +78,68 @@ constexpr char digit_pairs[] = "000102030405060708091011121314151617181920212223
                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                "8081828384858687888990919293949596979899";
 
-// Writes value and a newline so that they end at the middle of text->bytes.
-void format_value(int32_t value, ValueText* text)
+// The eight decimal digits of n, below 10^8, leading zeros and all, one a
+// byte, the first in the lowest byte. Each step works on all the pieces at
+// once: n as two halves of four digits, each as two pairs, each pair as two
+// digits, with each division a multiplication that is exact in its range.
+uint64_t eight_digits(uint32_t n)
 {
-    char* end = text->bytes + max_text;
-    char* p = end;
-    *--p = '\n';
-    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    // Two digits a division.
-    for (; magnitude >= 100; magnitude /= 100)
-        memcpy(p -= 2, digit_pairs + size_t{2} * (magnitude % 100), 2);
-    if (magnitude >= 10)
-        memcpy(p -= 2, digit_pairs + size_t{2} * magnitude, 2);
-    else
-        *--p = static_cast<char>('0' + magnitude);
-    if (value < 0)
-        *--p = '-';
-    text->start = p;
-    text->length = static_cast<size_t>(end - p);
+    uint64_t halves = (n / 10000) | (uint64_t{n % 10000} << 32);
+    uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007f0000007f;
+    uint64_t pairs = ((halves - 100 * hundreds) << 16) | hundreds;
+    uint64_t tens = (pairs * 103 >> 10) & 0x000f000f000f000f;
+    return ((pairs - 10 * tens) << 8) | tens;
 }
 
+static_assert(std::endian::native == std::endian::little, "eight_digits writes its first digit in the lowest byte");
+
+// Writes value and a newline at the start of text->bytes.
+void format_value(int32_t value, ValueText* text)
+{
+    char* p = text->bytes;
+    *p = '-';
+    p += value < 0;
+    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    uint64_t digits;
+    int leading_zeros = 0;
+    if (magnitude >= 100000000) {
+        // One or two digits before the last eight.
+        uint32_t high = magnitude / 100000000;
+        memcpy(p, digit_pairs + size_t{2} * high + (high < 10), 2);
+        p += high < 10 ? 1 : 2;
+        digits = eight_digits(magnitude - high * 100000000);
+    } else {
+        digits = eight_digits(magnitude);
+        leading_zeros = digits == 0 ? 7 : std::countr_zero(digits) / 8;
+    }
+    digits = (digits | 0x3030303030303030) >> (8 * leading_zeros);
+    memcpy(p, &digits, sizeof digits);
+    p += sizeof digits - static_cast<size_t>(leading_zeros);
+    *p++ = '\n';
+    text->length = static_cast<size_t>(p - text->bytes);
+}
+
+void list_subtree(TreeNode* node, int depth);
+
+// The subtree at node, which may be empty: a leaf's two empty subtrees are
+// written without a call each.
+inline void list_child(TreeNode* node, int depth)
+{
+    if (node == nullptr)
+        write_listing_line(depth, empty_subtree_text, 2);
+    else
+        list_subtree(node, depth);
+}
+
+// The subtree at node, which is not empty.
 void list_subtree(TreeNode* node, int depth)
 {
-    if (node == nullptr) {
-        write_listing_line(depth, empty_subtree_text, 2);
-        return;
-    }
     // The right subtree's root loads while the left subtree is listed.
     prefetch(node->rchild);
-    list_subtree(node->lchild, depth + 1);
+    list_child(node->lchild, depth + 1);
     ValueText text;
     format_value(node->value, &text);
-    write_listing_line(depth, text.start, text.length);
+    write_listing_line(depth, text.bytes, text.length);
     // A node is checked after its own line and before its right subtree.
     if (node->lchild != NULL)
         CHECK_LISTED(node->lchild->parent == node);
@@ -120,7 +149,7 @@ void list_subtree(TreeNode* node, int depth)
     // clang-format off
     CHECK_LISTED(abs(auto_get_tnheight(node->lchild) - auto_get_tnheight( node->rchild)) <= 1);
     // clang-format on
-    list_subtree(node->rchild, depth + 1);
+    list_child(node->rchild, depth + 1);
 }
 
 }  // namespace
@@ -132,6 +161,6 @@ void print_avltree(TreeNode* header)
 
 void print_tnode(TreeNode* node, int depth)
 {
-    list_subtree(node, depth);
+    list_child(node, depth);
     flush_listing();
 }
