@@ -29,6 +29,19 @@ void forget_largest_if(const TreeNode* node)
         largest_header = nullptr;
 }
 
+// The upward walks read the other child of each node they pass, which is
+// seldom in the cache. The path itself is, so the other children of the
+// first few nodes above node are asked for at once, before the walk needs
+// the first of them.
+void prefetch_siblings_above(const TreeNode* node, const TreeNode* header)
+{
+    for (int level = 0; level < 4 && node != header && node->parent != header; ++level) {
+        const TreeNode* parent = node->parent;
+        prefetch(parent->lchild == node ? parent->rchild : parent->lchild);
+        node = parent;
+    }
+}
+
 }  // namespace
 
 TreeWatcher tree_watcher;
@@ -280,6 +293,9 @@ void rebalance_after_insert(TreeNode* header, TreeNode* new_node)
     TreeNode* child = nullptr;
     TreeNode* gchild = nullptr;
     TreeNode* ggchild = nullptr;
+    // The new leaf's sibling is never read: a parent that has one keeps
+    // its height.
+    prefetch_siblings_above(new_node->parent, header);
     for (TreeNode* p = new_node; p != header; p = p->parent) {
         // While the child that grew is still lower than p's stored height,
         // p keeps its height and its balance, and so does every node above:
@@ -381,6 +397,11 @@ void rebalance_after_delete(TreeNode* header, TreeNode* start)
     // Unlike insertion, a rotation here may leave its subtree a level lower,
     // so the walk goes on up until a subtree keeps its height: from there on
     // every node keeps its height and its balance.
+    if (start != header) {
+        prefetch(start->lchild);
+        prefetch(start->rchild);
+        prefetch_siblings_above(start, header);
+    }
     for (TreeNode* n = start; n != header;) {
         int old_height = n->height;
         n->height = calc_chlnbased_tnheight(n);
