@@ -16,7 +16,7 @@ const default_memory_mib = 2048;
 const longest_fragment = 1500000;
 // Of the transcript, at most this much text is on the page at once; the
 // download has it all.
-const transcript_limit = 4 << 20;
+const transcript_limit = 1 << 16;
 
 const state = {
     code: null,
