@@ -79,18 +79,36 @@ function append_transcript(output) {
         note.hidden = false;
         note.textContent = 'The start of the output is not shown here; the Session download has all of it.';
     };
+    // The text of each run of one stream's output, joined before the page
+    // sees any of it: a long script's output comes in many pieces.
+    const runs = [];
+    let length = 0;
     for (const {fd, bytes} of output) {
         state.written.push({fd, bytes});
-        let text = decoders[fd].decode(bytes, {stream: true});
+        const text = decoders[fd].decode(bytes, {stream: true});
         if (text === '')
             continue;
-        // Output larger than the page shows at once: only its end.
-        if (text.length > transcript_limit) {
-            text = text.slice(text.length - transcript_limit / 2);
-            session.replaceChildren();
-            shown_text = 0;
-            note_cut();
+        if (runs.length > 0 && runs[runs.length - 1].fd === fd)
+            runs[runs.length - 1].parts.push(text);
+        else
+            runs.push({fd, parts: [text]});
+        length += text.length;
+    }
+    // Of output larger than the page shows at once, only its end.
+    let skip = length > transcript_limit ? length - transcript_limit / 2 : 0;
+    if (skip > 0) {
+        session.replaceChildren();
+        shown_text = 0;
+        note_cut();
+    }
+    for (const {fd, parts} of runs) {
+        let text = parts.join('');
+        if (skip >= text.length) {
+            skip -= text.length;
+            continue;
         }
+        text = text.slice(skip);
+        skip = 0;
         if (fd === 2) {
             const span = document.createElement('span');
             span.className = 'stderr';

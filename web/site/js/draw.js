@@ -385,8 +385,19 @@ export class TreeView {
         context.stroke();
         context.fillStyle = style.getPropertyValue('--node-stroke').trim() || '#333';
         const dot = Math.max(1, Math.min(3, 6 * this.sx));
-        for (const rank of ranks)
-            context.fillRect(this.screen_x(rank) - dot / 2, this.screen_y(rank) - dot / 2, dot, dot);
+        // Nodes less than a pixel apart are one dot: drawn once, however
+        // many share it, as in the overview of a large tree most do.
+        const width = this.container.clientWidth;
+        const height = this.container.clientHeight;
+        const taken = new Uint8Array(width * height);
+        for (const rank of ranks) {
+            const x = Math.round(this.screen_x(rank));
+            const y = Math.round(this.screen_y(rank));
+            if (x < 0 || y < 0 || x >= width || y >= height || taken[y * width + x])
+                continue;
+            taken[y * width + x] = 1;
+            context.fillRect(x - dot / 2, y - dot / 2, dot, dot);
+        }
     }
 
     listen() {
