@@ -18,22 +18,6 @@ namespace {
 
 const std::string listing_213 = "\t\t$\n\t1\n\t\t$\n2\n\t\t$\n\t3\n\t\t$\n";
 
-int open_or_die(const char* path, int flags)
-{
-    int fd = open(path, flags);
-    EXPECT_GE(fd, 0) << path;
-    return fd;
-}
-
-// The write end of a pipe whose reader has gone.
-int pipe_without_reader()
-{
-    int ends[2];
-    EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
-    close(ends[0]);
-    return ends[1];
-}
-
 struct StreamCase {
     const char* name;
     std::vector<std::string> arguments;

@@ -16,40 +16,6 @@
 
 namespace {
 
-struct FailureCase {
-    const char* name;
-    std::string input;
-    StreamSetup streams;
-    std::string out;
-    std::string err;
-};
-
-// More than the program's 64 KiB output buffer, so that a write fails while
-// commands are still running.
-std::string large_listing_script()
-{
-    std::string script;
-    for (int i = 0; i < 10000; ++i)
-        script += "insert " + std::to_string(i) + "\n";
-    return script + "list\ninsert 1\nlist\n";
-}
-
-int open_or_die(const char* path, int flags)
-{
-    int fd = open(path, flags);
-    EXPECT_GE(fd, 0) << path;
-    return fd;
-}
-
-// The write end of a pipe whose reader has gone.
-int pipe_without_reader()
-{
-    int ends[2];
-    EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
-    close(ends[0]);
-    return ends[1];
-}
-
 // A file that refuses every write: EPERM.
 int write_sealed_file()
 {
@@ -63,7 +29,7 @@ TEST(StreamFailureTest, EndsTheRunWithStatusOneAndTheReason)
 {
     const std::string listing_1 = "\t$\n1\n\t$\n";
     const std::string report = "Error!\naccept_command: read failed.\n\n";
-    const FailureCase cases[] = {
+    const std::vector<FailureCase> cases = {
         {"output to a full device",
          "insert 1\nlist\n",
          {.output_fd = open_or_die("/dev/full", O_WRONLY)},
@@ -114,24 +80,7 @@ TEST(StreamFailureTest, EndsTheRunWithStatusOneAndTheReason)
          listing_1 + report,
          "avltree: read error: Connection reset by peer\n"},
     };
-    for (const FailureCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ProgramResult result = run_program_with_streams({AVLTREE_PROGRAM}, c.input, c.streams);
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, c.err);
-        EXPECT_EQ(result.exit_status, 1);
-        // The program with the allocator seam also says that every block
-        // was freed.
-        ProgramResult counted =
-            run_program_with_streams({AVLTREE_FAILING_PROGRAM}, c.input, c.streams, {{"AVLTREE_FAIL_AT", "0"}});
-        EXPECT_EQ(counted.out, c.out);
-        EXPECT_EQ(counted.err.substr(0, c.err.size()), c.err);
-        EXPECT_NE(counted.err.find(" outstanding 0 "), std::string::npos) << counted.err;
-        for (int fd : {c.streams.input_fd, c.streams.output_fd}) {
-            if (fd >= 0)
-                close(fd);
-        }
-    }
+    expect_failures(cases);
 }
 
 // A script whose output is several megabytes, written while it runs.

@@ -13,24 +13,6 @@
 
 namespace {
 
-struct FailureCase {
-    const char* name;
-    std::string input;
-    StreamSetup streams;
-    std::string out;
-    std::string err;
-};
-
-// More than the program's 64 KiB output buffer, so that a write fails while
-// commands are still running.
-std::string large_listing_script()
-{
-    std::string script;
-    for (int i = 0; i < 10000; ++i)
-        script += "insert " + std::to_string(i) + "\n";
-    return script + "list\ninsert 1\nlist\n";
-}
-
 int descriptor_of(HANDLE handle, int flags)
 {
     EXPECT_NE(handle, INVALID_HANDLE_VALUE);
@@ -58,7 +40,7 @@ int open_directory(const std::string& path)
 
 TEST(StreamFailureTest, EndsTheRunWithStatusOneAndTheReason)
 {
-    const FailureCase cases[] = {
+    const std::vector<FailureCase> cases = {
         {"a pipe whose reader has gone",
          "insert 1\nlist\n",
          {.output_fd = pipe_without_reader()},
@@ -80,24 +62,7 @@ TEST(StreamFailureTest, EndsTheRunWithStatusOneAndTheReason)
          "Error!\naccept_command: read failed.\n\n",
          "avltree: read error: Is a directory\n"},
     };
-    for (const FailureCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ProgramResult result = run_program_with_streams({AVLTREE_PROGRAM}, c.input, c.streams);
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, c.err);
-        EXPECT_EQ(result.exit_status, 1);
-        // The program with the allocator seam also says that every block
-        // was freed.
-        ProgramResult counted =
-            run_program_with_streams({AVLTREE_FAILING_PROGRAM}, c.input, c.streams, {{"AVLTREE_FAIL_AT", "0"}});
-        EXPECT_EQ(counted.out, c.out);
-        EXPECT_EQ(counted.err.substr(0, c.err.size()), c.err);
-        EXPECT_NE(counted.err.find(" outstanding 0 "), std::string::npos) << counted.err;
-        for (int fd : {c.streams.input_fd, c.streams.output_fd}) {
-            if (fd >= 0)
-                _close(fd);
-        }
-    }
+    expect_failures(cases);
 }
 
 }  // namespace

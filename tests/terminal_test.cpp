@@ -111,29 +111,29 @@ private:
     pid_t pid_ = -1;
 };
 
-TEST_F(TerminalTest, ListingArrivesBeforeEndOfInput)
-{
-    start(Terminal::both);
-    type("insert 5\nlist\n");
-    expect_output("\t$\n5\n\t$\n");
-}
+// Each answer shows before the next line is typed, whichever of the
+// program's streams is the terminal: with both, with output alone (written
+// line by line, whatever the input is), and with input alone (the answers
+// go into the pipe at once).
+class TerminalAnswerTest : public TerminalTest, public testing::WithParamInterface<Terminal> { };
 
-// Output to a terminal is written line by line, whatever the input is.
-TEST_F(TerminalTest, ListingFromPipedCommandsArrivesBeforeEndOfInput)
+TEST_P(TerminalAnswerTest, EachAnswerArrivesBeforeTheNextLine)
 {
-    start(Terminal::output);
-    type("insert 5\nlist\n");
-    expect_output("\t$\n5\n\t$\n");
-}
-
-TEST_F(TerminalTest, TypedCommandsAreAnsweredAtOnceIntoAPipe)
-{
-    start(Terminal::input);
+    start(GetParam());
     type("insert 5\nlist\n");
     expect_output("\t$\n5\n\t$\n");
     type("lsit\n");
     expect_output("lsit: not a command.\n");
 }
+
+std::string name_of(const testing::TestParamInfo<Terminal>& info)
+{
+    const char* names[] = {"BothAtTheTerminal", "InputAtTheTerminal", "OutputAtTheTerminal"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, TerminalAnswerTest,
+                         testing::Values(Terminal::both, Terminal::output, Terminal::input), name_of);
 
 TEST_F(TerminalTest, ControlBytesOfAWordAreShownInCaretNotation)
 {

@@ -1,10 +1,50 @@
 #include "run_program.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+ProgramResult run_program(const std::vector<std::string>& command, const std::string& input,
+                          const std::vector<std::pair<std::string, std::string>>& env)
+{
+    return run_program_with_streams(command, input, {}, env);
+}
+
+std::string scratch_path(const std::string& name)
+{
+    return testing::TempDir() + std::to_string(getpid()) + "-" + name;
+}
+
+std::string large_listing_script()
+{
+    std::string script;
+    for (int i = 0; i < 10000; ++i)
+        script += "insert " + std::to_string(i) + "\n";
+    return script + "list\ninsert 1\nlist\n";
+}
 
 ProgramResult run_avltree(const std::string& input)
 {
     return run_program({AVLTREE_PROGRAM}, input);
+}
+
+void expect_failures(const std::vector<FailureCase>& cases)
+{
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramResult result = run_program_with_streams({AVLTREE_PROGRAM}, c.input, c.streams);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.exit_status, 1);
+        ProgramResult counted =
+            run_program_with_streams({AVLTREE_FAILING_PROGRAM}, c.input, c.streams, {{"AVLTREE_FAIL_AT", "0"}});
+        EXPECT_EQ(counted.out, c.out);
+        EXPECT_EQ(counted.err.substr(0, c.err.size()), c.err);
+        EXPECT_NE(counted.err.find(" outstanding 0 "), std::string::npos) << counted.err;
+        for (int fd : {c.streams.input_fd, c.streams.output_fd}) {
+            if (fd >= 0)
+                close(fd);
+        }
+    }
 }
 
 void expect_scripts(const std::vector<ScriptCase>& cases)

@@ -45,6 +45,31 @@ ProgramResult run_program_with_streams(const std::vector<std::string>& command, 
                                        const StreamSetup& streams,
                                        const std::vector<std::pair<std::string, std::string>>& env = {});
 
+/// One run with streams set up to fail: given input, the program must write
+/// exactly out and err, and exit 1.
+struct FailureCase {
+    const char* name;
+    std::string input;
+    StreamSetup streams;
+    std::string out;
+    std::string err;
+};
+
+/// Runs each case under its name's trace, and once more as the program with
+/// the allocator seam, which must also say that every block was freed; then
+/// closes the descriptors the cases' streams name.
+void expect_failures(const std::vector<FailureCase>& cases);
+
+/// More than the program's 64 KiB output buffer, so that a write fails while
+/// commands are still running.
+std::string large_listing_script();
+
+/// open(path, flags), failing the test when it fails. Linux only.
+int open_or_die(const char* path, int flags);
+
+/// The write end of a pipe whose reader has gone, closed on exec. Linux only.
+int pipe_without_reader();
+
 /// From here on, in this process and what it execs, closing standard output
 /// and madvise fail as streams says (the other settings are the runner's).
 /// Linux only; for a death test's child.

@@ -220,20 +220,24 @@ void exchange(int to_child, const std::string& input, int from_out, int from_err
 
 }  // namespace
 
+int open_or_die(const char* path, int flags)
+{
+    int fd = open(path, flags);
+    EXPECT_GE(fd, 0) << path;
+    return fd;
+}
+
+int pipe_without_reader()
+{
+    int ends[2];
+    EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    close(ends[0]);
+    return ends[1];
+}
+
 void make_system_calls_fail(const StreamSetup& streams)
 {
     install_system_call_filter(streams, -1);
-}
-
-std::string scratch_path(const std::string& name)
-{
-    return testing::TempDir() + std::to_string(getpid()) + "-" + name;
-}
-
-ProgramResult run_program(const std::vector<std::string>& command, const std::string& input,
-                          const std::vector<std::pair<std::string, std::string>>& env)
-{
-    return run_program_with_streams(command, input, {}, env);
 }
 
 ProgramResult run_program_with_streams(const std::vector<std::string>& command, const std::string& input,

@@ -117,17 +117,6 @@ std::string without_carriage_returns(const std::string& text)
 
 }  // namespace
 
-std::string scratch_path(const std::string& name)
-{
-    return testing::TempDir() + std::to_string(GetCurrentProcessId()) + "-" + name;
-}
-
-ProgramResult run_program(const std::vector<std::string>& command, const std::string& input,
-                          const std::vector<std::pair<std::string, std::string>>& env)
-{
-    return run_program_with_streams(command, input, {}, env);
-}
-
 ProgramResult run_program_with_streams(const std::vector<std::string>& command, const std::string& input,
                                        const StreamSetup& streams,
                                        const std::vector<std::pair<std::string, std::string>>& env)
