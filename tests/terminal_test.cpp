@@ -128,8 +128,15 @@ TEST_P(TerminalAnswerTest, EachAnswerArrivesBeforeTheNextLine)
 
 std::string name_of(const testing::TestParamInfo<Terminal>& info)
 {
-    const char* names[] = {"BothAtTheTerminal", "InputAtTheTerminal", "OutputAtTheTerminal"};
-    return names[static_cast<int>(info.param)];
+    switch (info.param) {
+    case Terminal::both:
+        return "BothAtTheTerminal";
+    case Terminal::input:
+        return "InputAtTheTerminal";
+    case Terminal::output:
+        return "OutputAtTheTerminal";
+    }
+    return "";
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, TerminalAnswerTest,
