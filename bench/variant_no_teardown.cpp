@@ -5,7 +5,8 @@
 // What it takes away: destroy_avltree and the header's free at the end of
 // the run; the process's exit hands the memory back instead.
 // What stays: everything else, built from the shell's own functions. The
-// loop below is do_things's and main is avltree's, line for line: the same
+// loop below is do_things's, line for line, and main is avltree's own
+// (src/main.cpp, built here with do_things named run_commands): the same
 // input buffer, the output module, accept_command, execute_command,
 // tune_heap and the failure report.
 //
@@ -13,7 +14,6 @@
 // control, control_own_loop, differs from avltree only in where its loop is
 // compiled, so that its time less avltree's is what building the loop here
 // instead of in the shell moves by itself.
-#include <cstdio>
 #include <cstdlib>
 
 #include "avltree.h"
@@ -22,12 +22,8 @@
 #include "names.h"
 #include "output.h"
 #include "shell.h"
-#include "terminal.h"
 
-namespace {
-
-char input_buffer[1 << 16];
-
+// avltree's main calls this in place of do_things (see CMakeLists.txt).
 bool run_commands()
 {
     Name line;
@@ -60,20 +56,4 @@ bool run_commands()
     // The header and the tree below it are left to the process's exit.
 #endif
     return ok;
-}
-
-}  // namespace
-
-int main()
-{
-    open_output();
-    if (!is_terminal(stdin))
-        setvbuf(stdin, input_buffer, _IOFBF, sizeof input_buffer);
-    bool ok = run_commands();
-    if (!ok && output_intact()) {
-        write_output_string("Error!\n");
-        print_error_messages();
-    }
-    bool written = close_output();
-    return ok && written ? 0 : 1;
 }

@@ -6,7 +6,8 @@
 // line's Name (reset, appended to) and execute_command's private copy (its
 // strlen, malloc, memcpy and free). Each line is read with fgets into one
 // static buffer and run in place.
-// What stays: main, the loop's order of calls (flush before waiting, read,
+// What stays: main (avltree's own, src/main.cpp, built here with do_things
+// named run_commands), the loop's order of calls (flush before waiting, read,
 // run, tune the heap, stop once output is lost), the reading of each line
 // (pieces of 1023 bytes, the newline cut at its first byte, a read error
 // reported as accept_command reports it), the split, the dispatch and its
@@ -22,13 +23,11 @@
 #include "output.h"
 #include "shell.h"
 #include "syserror.h"
-#include "terminal.h"
 
 namespace {
 
 constexpr int line_buffer_size = 1024;
 
-char input_buffer[1 << 16];
 char line[line_buffer_size];
 
 // The shell's word comparison: a few compares against the constant name.
@@ -101,6 +100,9 @@ bool run_line(TreeNode* tree)
     return ok;
 }
 
+}  // namespace
+
+// avltree's main calls this in place of do_things (see CMakeLists.txt).
 bool run_commands()
 {
     bool ok = true;
@@ -126,20 +128,4 @@ bool run_commands()
         free(header);
     }
     return ok;
-}
-
-}  // namespace
-
-int main()
-{
-    open_output();
-    if (!is_terminal(stdin))
-        setvbuf(stdin, input_buffer, _IOFBF, sizeof input_buffer);
-    bool ok = run_commands();
-    if (!ok && output_intact()) {
-        write_output_string("Error!\n");
-        print_error_messages();
-    }
-    bool written = close_output();
-    return ok && written ? 0 : 1;
 }
