@@ -10,13 +10,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "check_death.h"
@@ -37,10 +41,24 @@ std::vector<std::string> command_line(const std::vector<std::string>& command)
     return words;
 }
 
-// make_system_calls_fail, and when a write to standard output is to fail or
-// be counted, writes wait for the test process's word instead: the filter's
-// listener goes to it over supervisor.
-void install_system_call_filter(const StreamSetup& streams, int supervisor)
+// A seccomp filter program, held in place so that installing it takes no
+// allocation.
+struct SystemCallFilter {
+    std::array<sock_filter, 24> code;
+    unsigned short length = 0;
+    bool supervised = false;  // writes to standard output go by the test process
+
+    void add(std::initializer_list<sock_filter> statements)
+    {
+        for (const sock_filter& statement : statements)
+            code.at(length++) = statement;
+    }
+};
+
+// The system call filter that streams asks for: calls made to fail, and
+// when a write to standard output is to fail or be counted, writes that wait
+// for the test process's word instead. Empty when nothing is asked.
+SystemCallFilter system_call_filter(const StreamSetup& streams)
 {
     auto error_return = [](int error) -> sock_filter {
         return BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA));
@@ -50,34 +68,42 @@ void install_system_call_filter(const StreamSetup& streams, int supervisor)
     auto jump_unless = [](unsigned value, unsigned skip) -> sock_filter {
         return BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, 0, static_cast<unsigned char>(skip));
     };
-    std::vector<sock_filter> filter;
+    SystemCallFilter filter;
     if (streams.close_output_error != 0) {
-        filter.insert(filter.end(),
-                      {load_number, jump_unless(SYS_close, 3), load_fd, jump_unless(1, 1),
-                       error_return(streams.close_output_error)});
+        filter.add({load_number, jump_unless(SYS_close, 3), load_fd, jump_unless(1, 1),
+                    error_return(streams.close_output_error)});
     }
     if (streams.madvise_error != 0)
-        filter.insert(filter.end(), {load_number, jump_unless(SYS_madvise, 1), error_return(streams.madvise_error)});
-    bool supervised = streams.failing_write != 0 || streams.count_output_writes;
-    if (supervised) {
+        filter.add({load_number, jump_unless(SYS_madvise, 1), error_return(streams.madvise_error)});
+    filter.supervised = streams.failing_write != 0 || streams.count_output_writes;
+    if (filter.supervised) {
         // Closing standard output too, after which descriptor 1 may be a
         // file the program opens (the coverage runtime's, say).
         constexpr sock_filter notify = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF);
-        filter.insert(filter.end(),
-                      {load_number, jump_unless(SYS_write, 3), load_fd, jump_unless(1, 1), notify, load_number,
-                       jump_unless(SYS_close, 3), load_fd, jump_unless(1, 1), notify});
+        filter.add({load_number, jump_unless(SYS_write, 3), load_fd, jump_unless(1, 1), notify, load_number,
+                    jump_unless(SYS_close, 3), load_fd, jump_unless(1, 1), notify});
     }
-    if (filter.empty())
+    if (filter.length != 0)
+        filter.add({BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW)});
+    return filter;
+}
+
+// Installs filter on this process; a supervised filter's listener goes to
+// the test process over supervisor. System calls only: in a child forked from
+// a process with threads, another thread may have held the allocator's lock
+// at the fork.
+void install_system_call_filter(SystemCallFilter& filter, int supervisor)
+{
+    if (filter.length == 0)
         return;
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
+    sock_fprog program = {filter.length, filter.code.data()};
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         _exit(126);
-    unsigned flags = supervised ? SECCOMP_FILTER_FLAG_NEW_LISTENER : 0;
+    unsigned flags = filter.supervised ? SECCOMP_FILTER_FLAG_NEW_LISTENER : 0;
     long listener = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, flags, &program);
     if (listener < 0)
         _exit(126);
-    if (!supervised)
+    if (!filter.supervised)
         return;
     char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr message = {};
@@ -147,10 +173,38 @@ void become_stream(int from, int target)
         dup2(from, target);
 }
 
-// In the child: the streams, the signals and the environment it is to run
-// with, then the program. Never returns.
-[[noreturn]] void exec_child(std::vector<char*>& argv, int input, int output, int error, const StreamSetup& streams,
-                             const std::vector<std::pair<std::string, std::string>>& env, int supervisor)
+// The test process's environment with env's variables set, as
+// "NAME=value" strings.
+std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& env)
+{
+    std::vector<std::string> strings;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        std::string_view text = *variable;
+        std::string_view name = text.substr(0, text.find('='));
+        if (std::ranges::none_of(env, [&](const auto& set) { return set.first == name; }))
+            strings.emplace_back(text);
+    }
+    for (const auto& [key, value] : env)
+        strings.push_back(key + "=" + value);
+    return strings;
+}
+
+// Pointers to each string's characters and a null pointer, as exec takes
+// its argument and environment vectors.
+std::vector<char*> exec_vector(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (std::string& string : strings)
+        pointers.push_back(string.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// In the child: the streams, the signals and the filter it is to run with,
+// then the program with envp. Never returns. Everything it needs was made
+// before the fork, so it makes system calls only.
+[[noreturn]] void exec_child(char* const* argv, char* const* envp, int input, int output, int error,
+                             const StreamSetup& streams, SystemCallFilter& filter, int supervisor)
 {
     become_stream(input, 0);
     if (output == StreamSetup::closed)
@@ -161,10 +215,8 @@ void become_stream(int from, int target)
     // The test process ignores SIGPIPE, and an ignored signal stays ignored
     // across exec.
     signal(SIGPIPE, streams.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-    for (const auto& [key, value] : env)
-        setenv(key.c_str(), value.c_str(), 1);
-    install_system_call_filter(streams, supervisor);
-    execvp(argv[0], argv.data());
+    install_system_call_filter(filter, supervisor);
+    execvpe(argv[0], argv, envp);
     _exit(127);
 }
 
@@ -237,7 +289,8 @@ int pipe_without_reader()
 
 void make_system_calls_fail(const StreamSetup& streams)
 {
-    install_system_call_filter(streams, -1);
+    SystemCallFilter filter = system_call_filter(streams);
+    install_system_call_filter(filter, -1);
 }
 
 ProgramResult run_program_with_streams(const std::vector<std::string>& command, const std::string& input,
@@ -245,10 +298,10 @@ ProgramResult run_program_with_streams(const std::vector<std::string>& command, 
                                        const std::vector<std::pair<std::string, std::string>>& env)
 {
     std::vector<std::string> words = command_line(command);
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = exec_vector(words);
+    std::vector<std::string> variables = environment_with(env);
+    std::vector<char*> envp = exec_vector(variables);
+    SystemCallFilter filter = system_call_filter(streams);
     int in[2], out[2], err[2];
     // A stream socket reads like a pipe, and a close with unread data in
     // this end makes the other end's next read fail.
@@ -267,13 +320,13 @@ ProgramResult run_program_with_streams(const std::vector<std::string>& command, 
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        exec_child(argv, streams.input_fd >= 0 ? streams.input_fd : in[0],
-                   streams.output_fd == -1 ? out[1] : streams.output_fd, err[1], streams, env, supervisor[1]);
+        exec_child(argv.data(), envp.data(), streams.input_fd >= 0 ? streams.input_fd : in[0],
+                   streams.output_fd == -1 ? out[1] : streams.output_fd, err[1], streams, filter, supervisor[1]);
     }
     close(supervisor[1]);
     ProgramResult result{};
     std::thread supervising;
-    if (streams.failing_write != 0 || streams.count_output_writes)
+    if (filter.supervised)
         supervising = std::thread(supervise_writes, supervisor[0], std::cref(streams), &result.output_writes);
     if (streams.read_fails_after_input && write(in[0], "x", 1) != 1)
         throw std::runtime_error("write failed");
