@@ -42,6 +42,20 @@ void prefetch_siblings_above(const TreeNode* node, const TreeNode* header)
     }
 }
 
+void tell_watcher(TreeEvent event, const TreeNode* node, const TreeNode* child = nullptr,
+                  const TreeNode* gchild = nullptr)
+{
+    if (tree_watcher != nullptr)
+        tree_watcher({event, node, child, gchild, 0});
+}
+
+void tell_watcher_unbalanced(const TreeNode* node)
+{
+    if (tree_watcher != nullptr)
+        tree_watcher({TreeEvent::unbalanced, node, nullptr, nullptr,
+                      auto_get_tnheight(node->rchild) - auto_get_tnheight(node->lchild)});
+}
+
 }  // namespace
 
 TreeWatcher tree_watcher;
@@ -173,8 +187,7 @@ void rotate_single(TreeNode* node, TreeNode* child, int side)
     // clang-format off
     CHECK(abs(auto_get_tnheight(child->lchild) - auto_get_tnheight( child->rchild)) <= 1);
     // clang-format on
-    if (tree_watcher != nullptr)
-        tree_watcher(TreeEvent::rotated_single, node, child, nullptr);
+    tell_watcher(TreeEvent::rotated_single, node, child);
 }
 
 /*
@@ -233,8 +246,7 @@ void rotate_double(TreeNode* node, TreeNode* child, TreeNode* gchild, int side)
     CHECK(abs(auto_get_tnheight(node->lchild) - auto_get_tnheight( node->rchild)) <= 1);
     CHECK(abs(auto_get_tnheight(gchild->lchild) - auto_get_tnheight( gchild->rchild)) <= 1);
     // clang-format on
-    if (tree_watcher != nullptr)
-        tree_watcher(TreeEvent::rotated_double, node, child, gchild);
+    tell_watcher(TreeEvent::rotated_double, node, child, gchild);
 }
 
 bool insert_value_totree(TreeNode* header, int value)
@@ -280,8 +292,7 @@ bool insert_value_totree_1(TreeNode* header, int value, TreeNode** new_node)
         largest = leaf;
         largest_header = header;
     }
-    if (tree_watcher != nullptr)
-        tree_watcher(TreeEvent::linked, leaf, nullptr, nullptr);
+    tell_watcher(TreeEvent::linked, leaf);
     return true;
 }
 
@@ -308,6 +319,7 @@ void rebalance_after_insert(TreeNode* header, TreeNode* new_node)
         int ahdiff = abs(auto_get_tnheight(p->lchild) - auto_get_tnheight(p->rchild));
         if (ahdiff == 2) {
             // One rotation restores p's old height, so nothing above changes.
+            tell_watcher_unbalanced(p);
             rotate_after_insert(p, child, gchild, ggchild);
             return;
         }
@@ -358,8 +370,7 @@ void delete_value_fromtree(TreeNode* header, int value)
     TreeNode* node = find_value_intree(header->lchild, value);
     if (node == nullptr)
         return;
-    if (tree_watcher != nullptr)
-        tree_watcher(TreeEvent::removing, node, nullptr, nullptr);
+    tell_watcher(TreeEvent::removing, node);
     node = swap_with_predecessor(node);
     TreeNode* parent = node->parent;
     unlink_tnode(node);
@@ -374,6 +385,7 @@ TreeNode* swap_with_predecessor(TreeNode* node)
     while (pred->rchild != nullptr)
         pred = pred->rchild;
     swap_tnode_values(node, pred);
+    tell_watcher(TreeEvent::moved_value, node, pred);
     return pred;
 }
 
@@ -389,6 +401,7 @@ void unlink_tnode(TreeNode* node)
         parent->rchild = child;
     if (child != nullptr)
         child->parent = parent;
+    tell_watcher(TreeEvent::unlinked, node, child);
     free(node);
 }
 
@@ -408,10 +421,12 @@ void rebalance_after_delete(TreeNode* header, TreeNode* start)
         TreeNode* up = n->parent;
         // ahdiff is how far apart the heights of n's two subtrees are.
         int ahdiff = abs(auto_get_tnheight(n->lchild) - auto_get_tnheight(n->rchild));
-        if (ahdiff == 2)
+        if (ahdiff == 2) {
+            tell_watcher_unbalanced(n);
             rotate_after_delete(n);
-        else
+        } else {
             CHECK(ahdiff <= 1);
+        }
         // A rotation lifts n's new parent into n's place.
         TreeNode* subtree = ahdiff == 2 ? n->parent : n;
         if (subtree->height == old_height)

@@ -43,18 +43,34 @@ void print_avltree(TreeNode* header);
 /// tree; does nothing for null.
 void destroy_avltree(TreeNode* header);
 
-// Watching the tree change: the web page sets a watcher to mark what each
-// command did; the console program sets none.
+// Watching the tree change: the web page sets a watcher to show each step of
+// a command; the console program sets none. The tree calls it only at these
+// few moments, never on the way down a search.
 
 /// What a watcher is told, as it happens:
 /// - linked: node is a new leaf, just linked; the heights above it are not
 ///   yet refreshed.
 /// - removing: node holds the value about to be deleted; the tree is still
 ///   as it was.
+/// - moved_value: node, which has two children, has just exchanged values
+///   with child, its in-order predecessor: node holds the predecessor's value
+///   now, and child, holding the value deleted, is unlinked next.
+/// - unlinked: node has just been unlinked, child (null for none) in its
+///   place; node is freed next, and the heights above are not yet refreshed.
+/// - unbalanced: node's subtrees differ in height by two, balance being the
+///   right one's height minus the left one's; the heights at and below node
+///   are fresh, and node is rotated next.
 /// - rotated_single, rotated_double: rotate_single or rotate_double has just
 ///   run with these node, child (and gchild) and restored their heights.
-enum class TreeEvent { linked, removing, rotated_single, rotated_double };
-using TreeWatcher = void (*)(TreeEvent event, const TreeNode* node, const TreeNode* child, const TreeNode* gchild);
+enum class TreeEvent { linked, removing, moved_value, unlinked, unbalanced, rotated_single, rotated_double };
+struct TreeChange {
+    TreeEvent event;
+    const TreeNode* node;
+    const TreeNode* child;
+    const TreeNode* gchild;
+    int balance;  // unbalanced only: -2 or 2
+};
+using TreeWatcher = void (*)(const TreeChange& change);
 
 /// Null while nobody watches.
 extern TreeWatcher tree_watcher;

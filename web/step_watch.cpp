@@ -78,9 +78,10 @@ void anchor_deletion(const TreeNode* node)
     }
 }
 
-void watch_tree(TreeEvent event, const TreeNode* node, const TreeNode* child, const TreeNode* gchild)
+void watch_tree(const TreeChange& change)
 {
-    switch (event) {
+    const TreeNode* node = change.node;
+    switch (change.event) {
     case TreeEvent::linked:
         start_change(true, node);
         return;
@@ -88,15 +89,19 @@ void watch_tree(TreeEvent event, const TreeNode* node, const TreeNode* child, co
         start_change(false, node);
         anchor_deletion(node);
         return;
+    case TreeEvent::moved_value:
+    case TreeEvent::unlinked:
+    case TreeEvent::unbalanced:
+        return;
     case TreeEvent::rotated_single:
     case TreeEvent::rotated_double:
         if (last.rotation_count < max_rotations) {
             Rotation& r = last.rotations[last.rotation_count];
-            r.is_double = event == TreeEvent::rotated_double;
+            r.is_double = change.event == TreeEvent::rotated_double;
             r.value = node->value;
             r.nodes[0] = node;
-            r.nodes[1] = child;
-            r.nodes[2] = gchild;
+            r.nodes[1] = change.child;
+            r.nodes[2] = change.gchild;
         }
         ++last.rotation_count;
         return;

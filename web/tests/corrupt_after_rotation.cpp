@@ -6,10 +6,10 @@
 
 namespace {
 
-void corrupt_after_rotation(TreeEvent event, const TreeNode* node, const TreeNode*, const TreeNode*)
+void corrupt_after_rotation(const TreeChange& change)
 {
-    if (event == TreeEvent::rotated_single)
-        const_cast<TreeNode*>(node)->height += 1;
+    if (change.event == TreeEvent::rotated_single)
+        const_cast<TreeNode*>(change.node)->height += 1;
 }
 
 const bool installed = (tree_watcher = corrupt_after_rotation, true);
