@@ -23,6 +23,7 @@
 #include "line_input.h"
 #include "listing_dot.h"
 #include "listing_reader.h"
+#include "stream_output.h"
 #include "syserror.h"
 
 namespace {
@@ -94,65 +95,40 @@ std::string shown_name(const std::string& path)
     return shown;
 }
 
-// Standard output: what was given to it, and the first failure's reason,
-// kept from the moment it is seen.
-class StandardOutput : public TextSink {
+// Where graphs go: standard output, or a file of -o. Written until a write
+// first fails, as the program's own standard output is.
+class GraphOutput : public TextSink {
 public:
-    void write(std::string_view text) override
-    {
-        written_ = written_ || !text.empty();
-        if (failure_ == nullptr && fwrite(text.data(), 1, text.size(), stdout) != text.size())
-            failure_ = describe_stream_error(errno);
-    }
+    explicit GraphOutput(FILE* stream) : out_{stream, nullptr} { }
 
-    bool intact() const { return failure_ == nullptr; }
+    void write(std::string_view text) override { write_stream_output(&out_, text.data(), text.size()); }
 
-    /// Flushes and closes it; false, with the message written, when anything
-    /// given to it was lost. With nothing written, a standard output that was
-    /// never open loses nothing.
-    bool close()
-    {
-        if (failure_ == nullptr && fflush(stdout) != 0)
-            failure_ = describe_stream_error(errno);
-        if (fclose(stdout) != 0 && failure_ == nullptr && (written_ || errno != EBADF))
-            failure_ = describe_stream_error(errno);
-        if (failure_ != nullptr)
-            fprintf(stderr, "avltree-dot: write error: %s\n", failure_);
-        return failure_ == nullptr;
-    }
+    bool intact() const { return out_.failure == nullptr; }
+
+    /// Flushes and closes it: false when anything given to it was lost, and
+    /// failure() says why.
+    bool close() { return close_stream_output(&out_); }
+    const char* failure() const { return out_.failure; }
 
 private:
-    bool written_ = false;
-    const char* failure_ = nullptr;
+    StreamOutput out_;
 };
 
-// One output file of -o.
-class FileOutput : public TextSink {
-public:
-    explicit FileOutput(FILE* file) : file_(file) { }
-    void write(std::string_view text) override
-    {
-        if (error_ == 0 && fwrite(text.data(), 1, text.size(), file_) != text.size())
-            error_ = errno;
-    }
-    /// Closes it: 0, or the errno of the first failure.
-    int close()
-    {
-        if (fclose(file_) != 0 && error_ == 0)
-            error_ = errno;
-        return error_;
-    }
-
-private:
-    FILE* file_;
-    int error_ = 0;
-};
+// Closes standard output; false, with the message written, when anything
+// given to it was lost.
+bool close_standard_output(GraphOutput& out)
+{
+    if (out.close())
+        return true;
+    fprintf(stderr, "avltree-dot: write error: %s\n", out.failure());
+    return false;
+}
 
 // Reads the inputs in turn and writes their graphs. Each input's lines go
 // to a listing reader; each tree it completes is written at once.
 class Conversion {
 public:
-    Conversion(const Options& options, StandardOutput& out) : options_(options), out_(out) { }
+    Conversion(const Options& options, GraphOutput& out) : options_(options), out_(out) { }
 
     /// Converts one input. False when the run must stop: the input is not
     /// the program's output, --check found a broken tree, or output failed.
@@ -170,7 +146,7 @@ private:
     }
 
     const Options& options_;
-    StandardOutput& out_;
+    GraphOutput& out_;
     int status_ = 0;
     int64_t graphs_ = 0;
     std::string name_;  // of the input being read, as messages show it
@@ -269,14 +245,15 @@ bool Conversion::write_graph(const ListedTree& tree)
     }
     std::string path = options_.prefix + "-" + std::to_string(graphs_) + ".dot";
     FILE* file = fopen(path.c_str(), "w");
-    int error = file == nullptr ? errno : 0;
+    const char* failure = file == nullptr ? strerror(errno) : nullptr;
     if (file != nullptr) {
-        FileOutput output(file);
+        GraphOutput output(file);
         write_dot_graph(tree, graphs_, dot, output);
-        error = output.close();
+        if (!output.close())
+            failure = output.failure();
     }
-    if (error != 0) {
-        fprintf(stderr, "avltree-dot: %s: %s\n", shown_name(path).c_str(), strerror(error));
+    if (failure != nullptr) {
+        fprintf(stderr, "avltree-dot: %s: %s\n", shown_name(path).c_str(), failure);
         return stop(1);
     }
     return true;
@@ -285,7 +262,7 @@ bool Conversion::write_graph(const ListedTree& tree)
 // The options and files of the command line. False when the run ends here,
 // with *status set: after the help or the version, or a usage error's
 // message.
-bool parse_arguments(int argc, char** argv, Options* options, StandardOutput& out, int* status)
+bool parse_arguments(int argc, char** argv, Options* options, GraphOutput& out, int* status)
 {
     bool options_end = false;
     for (int i = 1; i < argc; ++i) {
@@ -295,7 +272,7 @@ bool parse_arguments(int argc, char** argv, Options* options, StandardOutput& ou
             options->paths.emplace_back(arg);
         } else if (help || arg == "--version") {
             out.write(help ? usage : "avltree-dot " AVLTREE_VERSION "\n");
-            *status = out.close() ? 0 : 1;
+            *status = close_standard_output(out) ? 0 : 1;
             return false;
         } else if (arg == "--") {
             options_end = true;
@@ -328,7 +305,7 @@ bool parse_arguments(int argc, char** argv, Options* options, StandardOutput& ou
 
 int run(int argc, char** argv)
 {
-    StandardOutput out;
+    GraphOutput out(stdout);
     Options options;
     if (int status = 0; !parse_arguments(argc, argv, &options, out, &status))
         return status;
@@ -337,7 +314,7 @@ int run(int argc, char** argv)
         if (!conversion.convert(path))
             break;
     }
-    bool written = out.close();
+    bool written = close_standard_output(out);
     return conversion.status() != 0 ? conversion.status() : written ? 0 : 1;
 }
 
