@@ -4,7 +4,9 @@
 
 #include <bit>
 #include <cstdio>
+#include <deque>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -204,8 +206,30 @@ TEST(LineInputTest, CountsTabsAndKeepsABoundedRest)
         {"a NUL later on", std::string("$\n\0\n", 4), {"0:$", std::string("0:\0", 3)}, LineInput::Result::end},
         {"UTF-16 little-endian", std::string("\t\0$\0\n\0", 6), {}, LineInput::Result::utf16},
         {"UTF-16 big-endian", std::string("\0\t\0$\0\n", 6), {}, LineInput::Result::utf16},
-        {"UTF-16 with its mark", "\xff\xfe\t", {}, LineInput::Result::utf16},
-        {"UTF-16 with its big-endian mark", "\xfe\xff", {}, LineInput::Result::utf16},
+        {"UTF-16 with its mark", std::string("\xff\xfe\t\0", 4), {}, LineInput::Result::utf16},
+        {"UTF-16 with its big-endian mark", std::string("\xfe\xff\0\t", 4), {}, LineInput::Result::utf16},
+        {"UTF-16 with its mark, not ASCII first", std::string("\xff\xfe\x42\x30:\0", 6), {}, LineInput::Result::utf16},
+        // The program's answers to words that begin with the bytes of a mark.
+        {"an answer to a UTF-16 mark",
+         "\xff\xfe: not a command.\n",
+         {"0:\xff\xfe: not a command."},
+         LineInput::Result::end},
+        {"an answer to a big-endian UTF-16 mark",
+         "\xfe\xffx: not a command.\n",
+         {"0:\xfe\xffx: not a command."},
+         LineInput::Result::end},
+        {"an answer to a UTF-8 mark",
+         "\xef\xbb\xbf: not a command.\r\n$\n",
+         {"0:\xef\xbb\xbf: not a command.\r", "0:$"},
+         LineInput::Result::end},
+        {"an answer to a word that begins with a UTF-8 mark",
+         "\xef\xbb\xbflist: not a command.\n",
+         {"0:\xef\xbb\xbflist: not a command."},
+         LineInput::Result::end},
+        {"a UTF-8 mark before a line that is not an answer",
+         "\xef\xbb\xbf\t\tx: not a command.\n",
+         {"2:x: not a command."},
+         LineInput::Result::end},
         {"two NULs", std::string("\0\0\n", 3), {std::string("0:\0\0", 4)}, LineInput::Result::end},
     };
     for (const Case& c : cases) {
@@ -245,6 +269,70 @@ TEST(DotProgramTest, DrawsTheProgramsWholeOutput)
     EXPECT_EQ(checked.err, "");
     EXPECT_EQ(checked.out, dot.out);
     EXPECT_EQ(checked.exit_status, 0);
+}
+
+// The program's output on random sessions whose words are made of the bytes
+// of byte-order marks, their parts, the command words and other bytes, with
+// a word first more often than not: avltree-dot draws it, file by file,
+// exactly as it draws the listings alone.
+TEST(DotProgramTest, DrawsTheProgramsOutputOnRandomSessionsAsItsListingsAlone)
+{
+    const std::vector<std::string> pieces = {"\xef\xbb\xbf", "\xef\xbb", "\xff\xfe", "\xfe\xff", "\xff", "\xc3\xa9",
+                                             "list",         "insert",   "delete",   "x",        ":",    "$",
+                                             "Error!"};
+    std::mt19937 random(31);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    auto word = [&] {
+        std::string text;
+        for (size_t n = 1 + pick(2); n > 0; --n)
+            text += pieces[pick(pieces.size())];
+        return text;
+    };
+    std::deque<ScratchFile> outputs, listings;
+    std::vector<std::string> output_paths, listing_paths;
+    for (int session = 0; session < 40; ++session) {
+        std::string script = pick(4) == 0 ? "" : word() + "\n";
+        for (size_t n = pick(8); n > 0; --n) {
+            switch (pick(4)) {
+            case 0:
+                script += "insert " + std::to_string(pick(10)) + "\n";
+                break;
+            case 1:
+                script += "delete " + std::to_string(pick(10)) + "\n";
+                break;
+            case 2:
+                script += "list\n";
+                break;
+            default:
+                script += word() + "\n";
+                break;
+            }
+        }
+        script += "list\n";
+        ProgramResult run = run_avltree(script);
+        ASSERT_EQ(run.exit_status, 0);
+        std::string alone;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.ends_with(": not a command."))
+                alone += line + "\n";
+        }
+        std::string name = "session-" + std::to_string(session);
+        output_paths.push_back(outputs.emplace_back(name + ".out", run.out).path);
+        listing_paths.push_back(listings.emplace_back(name + ".lst", alone).path);
+    }
+    auto draw = [](const std::vector<std::string>& paths) {
+        std::vector<std::string> command = {AVLTREE_DOT_PROGRAM, "--check"};
+        command.insert(command.end(), paths.begin(), paths.end());
+        return run_program(command, "");
+    };
+    ProgramResult expected = draw(listing_paths);
+    ASSERT_EQ(expected.exit_status, 0) << expected.err;
+    ProgramResult drawn = draw(output_paths);
+    EXPECT_EQ(drawn.err, "");
+    EXPECT_EQ(drawn.exit_status, 0);
+    EXPECT_EQ(count_graphs(drawn.out), count_graphs(expected.out));
+    EXPECT_TRUE(drawn.out == expected.out);
 }
 
 TEST(DotProgramTest, ReadsTheFilesNamedInOrder)
@@ -352,6 +440,8 @@ TEST(DotProgramTest, ReadsWhatTheProgramCanWriteAndNoMore)
          "",
          0},
         {"a UTF-8 byte-order mark", {}, "\xef\xbb\xbf" + listing_213, 1, "", 0},
+        {"the answer to a word that is a UTF-8 mark", {}, "\xef\xbb\xbf: not a command.\n$\n", 1, "", 0},
+        {"the answer to a word that is a UTF-16 mark", {}, "\xff\xfe: not a command.\n" + listing_213, 1, "", 0},
         {"a failure report: mentioned, and the listing before it drawn",
          {},
          listing_213 + report,

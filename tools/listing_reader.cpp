@@ -61,6 +61,13 @@ ListingReader::ListingReader(bool check_avl) : check_avl_(check_avl)
 {
 }
 
+bool ListingReader::is_answer_line(std::string_view line)
+{
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    return is_answer_to_unknown_word(line);
+}
+
 ListingReader::Event ListingReader::read_line(std::string_view line)
 {
     size_t tabs = std::min(line.find_first_not_of('\t'), line.size());

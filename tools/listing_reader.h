@@ -58,6 +58,10 @@ public:
 
     explicit ListingReader(bool check_avl = false);
 
+    /// True when line, without its "\n", is an answer to an unknown word,
+    /// which the reader passes over between listings.
+    static bool is_answer_line(std::string_view line);
+
     /// Reads the next line, without its "\n".
     Event read_line(std::string_view line);
 
