@@ -132,10 +132,11 @@ TEST(ListingDotTest, DrawsHeightsNullLeavesAndCaptions)
     std::string chain = dot_of("\t$\n-2147483648\n\t\t$\n\t0\n\t\t\t$\n\t\t2147483647\n\t\t\t$\n", heights);
     EXPECT_NE(chain.find("width=1.13,"), std::string::npos) << chain;
     EXPECT_NE(chain.find("h3 b+2</FONT>>, fillcolor=\"#f28b82\""), std::string::npos) << chain;
-    // A caption's quotes, backslashes, control bytes and broken UTF-8.
+    // A caption's quotes, backslashes, entities, control bytes and broken
+    // UTF-8.
     DotOptions caption;
-    caption.caption = "a \"b\"\\c\n\xc3\xa9\xff";
-    EXPECT_NE(dot_of("$\n", caption).find("label=\"a \\\"b\\\"\\\\c?\xc3\xa9?\""), std::string::npos);
+    caption.caption = "a \"b\"\\c&lt;&\n\xc3\xa9\xff";
+    EXPECT_NE(dot_of("$\n", caption).find("label=\"a \\\"b\\\"\\\\c&amp;lt;&amp;?\xc3\xa9?\""), std::string::npos);
 }
 
 TEST(ListingDotTest, WritesALargeTreeInPieces)

@@ -139,8 +139,9 @@ void write_position(Text& out, const Geometry& geometry, LayoutPoint at)
     out << "pos=\"" << x << ',' << y << "!\"";
 }
 
-// A DOT string's text: quotes and backslashes escaped, control bytes and
-// bytes that are not UTF-8 as "?".
+// A DOT string's text, shown as it is: quotes and backslashes escaped, "&"
+// as "&amp;" (Graphviz reads entities such as "&lt;" in a label), control
+// bytes and bytes that are not UTF-8 as "?".
 void write_escaped(Text& out, std::string_view text)
 {
     for (size_t i = 0; i < text.size();) {
@@ -158,9 +159,12 @@ void write_escaped(Text& out, std::string_view text)
             ++i;
             continue;
         }
-        if (byte == '"' || byte == '\\')
-            out << '\\';
-        out << text.substr(i, length);
+        if (byte == '&')
+            out << "&amp;";
+        else if (byte == '"' || byte == '\\')
+            out << '\\' << static_cast<char>(byte);
+        else
+            out << text.substr(i, length);
         i += length;
     }
 }
