@@ -152,9 +152,8 @@ TEST(ListingDotTest, WritesALargeTreeInPieces)
     DotOptions captioned;
     captioned.caption = "listing 1";
     write_dot_graph(read_listing(listing), 1, captioned, sink);
-    // The caption grows with the picture: an 80th of its width, 16,384 circles
-    // of 40 points and their gaps of 8.
-    EXPECT_NE(sink.text.find("labelloc=t, fontname=\"Helvetica\", fontsize=9830]"), std::string::npos);
+    // The caption keeps its size however wide the picture grows.
+    EXPECT_NE(sink.text.find("labelloc=t, fontname=\"Helvetica\", fontsize=14]"), std::string::npos);
     EXPECT_GT(sink.pieces, 10);
     EXPECT_LT(sink.largest_piece, size_t{70000});
     EXPECT_EQ(sink.text.substr(sink.text.size() - 2), "}\n");
@@ -374,6 +373,42 @@ TEST(DotProgramTest, CaptionsNameTheListingAndTheFile)
         << several.out;
 }
 
+TEST(DotProgramTest, ACaptionOfOnesOwnTitlesEveryPicture)
+{
+    auto captions = [](const std::string& dot) {
+        std::vector<std::string> found;
+        for (size_t at = dot.find("label=\""); at != std::string::npos; at = dot.find("label=\"", at + 1)) {
+            size_t start = at + 7;
+            if (dot.compare(start, 1, "\"") != 0)
+                found.push_back(dot.substr(start, dot.find('"', start) - start));
+        }
+        return found;
+    };
+    using Captions = std::vector<std::string>;
+    const struct {
+        std::vector<std::string> arguments;
+        Captions captions;
+    } cases[] = {
+        {{"--caption=after a double rotation"}, {"after a double rotation", "after a double rotation"}},
+        {{"--title", "after a double rotation"}, {"after a double rotation", "after a double rotation"}},
+        {{"--caption", "--title", "rotated"}, {"rotated", "rotated"}},
+        {{"--title", "rotated", "--caption"}, {"listing 1", "listing 2"}},
+        {{"--caption="}, {}},
+        {{"--heights", "--title", "rotated"},
+         {"rotated\\nh: height, b: balance factor, the right subtree's height minus the left's",
+          "rotated\\nh: height, b: balance factor, the right subtree's height minus the left's"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        std::vector<std::string> command = {AVLTREE_DOT_PROGRAM};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        ProgramResult dot = run_program(command, "$\n$\n");
+        EXPECT_EQ(dot.err, "");
+        EXPECT_EQ(dot.exit_status, 0);
+        EXPECT_EQ(captions(dot.out), c.captions);
+    }
+}
+
 TEST(DotProgramTest, WritesAFileForEachGraphWithDashO)
 {
     ScratchFile listing("session.lst", run_avltree(read_file(session_path)).out);
@@ -544,6 +579,12 @@ TEST(DotProgramTest, ReportsEachFailureOnOneLine)
          -1,
          "avltree-dot: -o needs a PREFIX for the file names; try avltree-dot --help\n",
          2},
+        {"--title without its text",
+         {"--title"},
+         "",
+         -1,
+         "avltree-dot: --title needs a TEXT for the caption; try avltree-dot --help\n",
+         2},
     });
 }
 
@@ -581,7 +622,8 @@ TEST(DotProgramTest, HelpAndVersion)
 {
     ProgramResult help = run_program({AVLTREE_DOT_PROGRAM, "--help"}, "");
     EXPECT_EQ(help.out.substr(0, 41), "Usage: avltree-dot [OPTION]... [FILE]...\n");
-    for (const char* option : {"--heights", "--nil", "--caption", "--check", "-o PREFIX", "Exit status: 0"})
+    for (const char* option : {"--heights", "--nil", "--caption ", "--caption=TEXT", "--title TEXT", "--check",
+                               "-o PREFIX", "Exit status: 0"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.exit_status, 0);

@@ -44,6 +44,8 @@ constexpr char usage[] = "Usage: avltree-dot [OPTION]... [FILE]...\n"
                          "      --nil      draw empty subtrees as small null leaves\n"
                          "      --caption  title each picture with its listing's number, and with the\n"
                          "                 file's name when there are several files\n"
+                         "      --caption=TEXT, --title TEXT\n"
+                         "                 title each picture with TEXT instead\n"
                          "      --check    verify that each tree is an AVL tree: in-order values never\n"
                          "                 decrease, and at each node the subtree heights differ by at\n"
                          "                 most one\n"
@@ -57,6 +59,11 @@ constexpr char usage[] = "Usage: avltree-dot [OPTION]... [FILE]...\n"
                          "    avltree < session.txt | avltree-dot --caption -o step\n"
                          "    for f in step-*.dot; do neato -n2 -Tsvg -O \"$f\"; done\n"
                          "\n"
+                         "One picture with a title of its own:\n"
+                         "\n"
+                         "    avltree < rotation.txt | avltree-dot --heights --title 'after a double rotation' \\\n"
+                         "      | neato -n2 -Tpng > rotation.png\n"
+                         "\n"
                          "Exit status: 0 when every tree was drawn; 1 when a file can't be read or\n"
                          "holds no listing, the output can't be written, memory runs out, or --check\n"
                          "finds a tree that is not an AVL tree; 2 for a usage error or input that is\n"
@@ -64,7 +71,8 @@ constexpr char usage[] = "Usage: avltree-dot [OPTION]... [FILE]...\n"
 
 struct Options {
     DotOptions dot;
-    bool caption = false;
+    bool numbered_captions = false;
+    std::string title;  // every picture's caption, when it is not empty
     bool check = false;
     bool to_files = false;
     std::string prefix;
@@ -234,7 +242,8 @@ bool Conversion::write_graph(const ListedTree& tree)
     ++graphs_;
     ++listings_;
     DotOptions dot = options_.dot;
-    if (options_.caption) {
+    dot.caption = options_.title;
+    if (options_.numbered_captions) {
         dot.caption = "listing " + std::to_string(listings_);
         if (options_.paths.size() > 1)
             dot.caption = name_ + ", " + dot.caption;
@@ -259,6 +268,14 @@ bool Conversion::write_graph(const ListedTree& tree)
     return true;
 }
 
+// Writes the line of a usage error; false, with *status set.
+bool usage_error(const std::string& what, int* status)
+{
+    fprintf(stderr, "avltree-dot: %s; try avltree-dot --help\n", what.c_str());
+    *status = 2;
+    return false;
+}
+
 // The options and files of the command line. False when the run ends here,
 // with *status set: after the help or the version, or a usage error's
 // message.
@@ -281,21 +298,25 @@ bool parse_arguments(int argc, char** argv, Options* options, GraphOutput& out, 
         } else if (arg == "--nil") {
             options->dot.null_leaves = true;
         } else if (arg == "--caption") {
-            options->caption = true;
+            options->numbered_captions = true;
+            options->title.clear();
+        } else if (arg.starts_with("--caption=")) {
+            options->numbered_captions = false;
+            options->title = arg.substr(sizeof "--caption=" - 1);
+        } else if (arg == "--title") {
+            if (++i == argc)
+                return usage_error("--title needs a TEXT for the caption", status);
+            options->numbered_captions = false;
+            options->title = argv[i];
         } else if (arg == "--check") {
             options->check = true;
         } else if (arg == "-o") {
-            if (++i == argc) {
-                fputs("avltree-dot: -o needs a PREFIX for the file names; try avltree-dot --help\n", stderr);
-                *status = 2;
-                return false;
-            }
+            if (++i == argc)
+                return usage_error("-o needs a PREFIX for the file names", status);
             options->to_files = true;
             options->prefix = argv[i];
         } else {
-            fprintf(stderr, "avltree-dot: unknown option %s; try avltree-dot --help\n", shown_name(argv[i]).c_str());
-            *status = 2;
-            return false;
+            return usage_error("unknown option " + shown_name(argv[i]), status);
         }
     }
     if (options->paths.empty())
