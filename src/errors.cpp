@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "output.h"
+#include "output_format.h"
 
 namespace {
-char error_messages[1024];
+char error_messages[longest_error_messages + 1];
 }  // namespace
 
 void add_error_message(const char* text)

@@ -7,6 +7,7 @@
 
 #include "errors.h"
 #include "output.h"
+#include "output_format.h"
 #include "shell.h"
 #include "terminal.h"
 
@@ -24,7 +25,8 @@ int main()
     bool ok = do_things();
     // A report on an output that failed would be lost too.
     if (!ok && output_intact()) {
-        write_output_string("Error!\n");
+        write_output_string(failure_report_start);
+        write_output("\n", 1);
         print_error_messages();
     }
     bool written = close_output();

@@ -1,11 +1,10 @@
 #include "output.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "input.h"
-#include "syserror.h"
+#include "stream_output.h"
 #include "terminal.h"
 
 namespace {
@@ -14,16 +13,7 @@ char output_buffer[1 << 16];
 
 bool terminal;
 
-// Why the first write failed; null while none has. The stream keeps only a
-// flag, so the reason is taken from errno as soon as the flag is set.
-const char* failure;
-
-// Notes a failure that the last call on the stream may have met.
-void note_failure()
-{
-    if (failure == nullptr && ferror(stdout))
-        failure = describe_stream_error(errno != 0 ? errno : EIO);
-}
+StreamOutput standard_output = {stdout, nullptr};
 
 }  // namespace
 
@@ -43,12 +33,7 @@ bool output_is_terminal()
 
 void write_output(const char* bytes, size_t n)
 {
-    // After a failed write the C library has dropped what it held, and a
-    // later write could succeed: that would leave a hole in the output.
-    if (failure != nullptr)
-        return;
-    fwrite(bytes, 1, n, stdout);
-    note_failure();
+    write_stream_output(&standard_output, bytes, n);
 }
 
 void write_output_string(const char* text)
@@ -58,28 +43,19 @@ void write_output_string(const char* text)
 
 bool output_intact()
 {
-    return failure == nullptr;
+    return standard_output.failure == nullptr;
 }
 
 void flush_output_before_waiting()
 {
-    if (failure == nullptr && input_would_wait()) {
-        fflush(stdout);
-        note_failure();
-    }
+    if (standard_output.failure == nullptr && input_would_wait())
+        flush_stream_output(&standard_output);
 }
 
 bool close_output()
 {
-    if (failure == nullptr) {
-        fflush(stdout);
-        note_failure();
-    }
-    // A standard output that was never open loses nothing when nothing was
-    // written to it.
-    if (fclose(stdout) != 0 && failure == nullptr && errno != EBADF)
-        failure = describe_stream_error(errno);
-    if (failure != nullptr)
-        fprintf(stderr, "avltree: write error: %s\n", failure);
-    return failure == nullptr;
+    bool written = close_stream_output(&standard_output);
+    if (!written)
+        fprintf(stderr, "avltree: write error: %s\n", standard_output.failure);
+    return written;
 }

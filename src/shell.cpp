@@ -12,12 +12,13 @@
 #include "input.h"
 #include "mbchar.h"
 #include "output.h"
+#include "output_format.h"
 #include "syserror.h"
 #include "util.h"
 
 namespace {
 
-constexpr int line_buffer_size = 1024;
+constexpr int line_buffer_size = static_cast<int>(longest_input_piece) + 1;
 
 bool is_space(const char* c)
 {
@@ -65,14 +66,14 @@ bool is_word(const char* word, const char* name)
 // file or a pipe the word goes as it came.
 void print_unknown_word(const char* word)
 {
-    constexpr char suffix[] = ": not a command.\n";
+    constexpr size_t suffix_length = sizeof unknown_word_suffix - 1;
     if (!output_is_terminal()) {
         write_output_string(word);
-        write_output(suffix, sizeof suffix - 1);
+        write_output(unknown_word_suffix, suffix_length);
+        write_output("\n", 1);
         return;
     }
-    // A word is at most a line's 1023 bytes, each shown in two at most.
-    char shown[size_t{2} * line_buffer_size + sizeof suffix];
+    char shown[longest_shown_word + suffix_length + 1];  // and the newline
     char* end = shown;
     for (const char* p = word; *p != '\0'; ++p) {
         auto byte = static_cast<unsigned char>(*p);
@@ -82,8 +83,10 @@ void print_unknown_word(const char* word)
         }
         *end++ = static_cast<char>(byte);
     }
-    memcpy(end, suffix, sizeof suffix - 1);
-    write_output(shown, static_cast<size_t>(end - shown) + sizeof suffix - 1);
+    memcpy(end, unknown_word_suffix, suffix_length);
+    end += suffix_length;
+    *end++ = '\n';
+    write_output(shown, static_cast<size_t>(end - shown));
 }
 
 }  // namespace
@@ -164,11 +167,11 @@ bool execute_command(TreeNode* tree, const char* text)
     CommandWords words;
     split_command_line(&words, copy);
     bool ok = true;
-    if (is_word(words.command, "list"))
+    if (is_word(words.command, list_command))
         print_avltree(tree);
-    else if (is_word(words.command, "insert"))
+    else if (is_word(words.command, insert_command))
         ok = insert_value_totree(tree, parse_argument(words.argument));
-    else if (is_word(words.command, "delete"))
+    else if (is_word(words.command, delete_command))
         delete_value_fromtree(tree, parse_argument(words.argument));
     else if (words.command[0] != '\0')
         print_unknown_word(words.command);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "scratch_file.h"
 
 namespace {
 
@@ -298,6 +299,20 @@ TEST_F(DotLayoutTest, NeatoDrawsNullLeavesAndHeightsWhereTheyArePinned)
             expect_pinned_and_drawn(random_script(random, values), {"--nil", "--heights"}, format);
         }
     }
+}
+
+// Graphviz reads entities such as "&lt;" in a label: the caption is shown
+// as it was given, here through the names of the files.
+TEST_F(DotLayoutTest, ACaptionShowsAsItWasGiven)
+{
+    ScratchFile first("a&lt;b&c.lst", "$\n");
+    ScratchFile second("second.lst", "$\n");
+    ProgramResult graph = run_program({AVLTREE_DOT_PROGRAM, "--caption", first.path, second.path}, "");
+    ASSERT_EQ(graph.exit_status, 0) << graph.err;
+    ProgramResult svg = run_program({"neato", "-n2", "-Tsvg"}, graph.out);
+    ASSERT_EQ(svg.exit_status, 0) << svg.err;
+    // In the SVG's text, & itself is an entity.
+    EXPECT_NE(svg.out.find("a&amp;lt;b&amp;c.lst, listing 1</text>"), std::string::npos) << svg.out;
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <bit>
 #include <cstdio>
+#include <deque>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -130,10 +132,11 @@ TEST(ListingDotTest, DrawsHeightsNullLeavesAndCaptions)
     std::string chain = dot_of("\t$\n-2147483648\n\t\t$\n\t0\n\t\t\t$\n\t\t2147483647\n\t\t\t$\n", heights);
     EXPECT_NE(chain.find("width=1.13,"), std::string::npos) << chain;
     EXPECT_NE(chain.find("h3 b+2</FONT>>, fillcolor=\"#f28b82\""), std::string::npos) << chain;
-    // A caption's quotes, backslashes, control bytes and broken UTF-8.
+    // A caption's quotes, backslashes, entities, control bytes and broken
+    // UTF-8.
     DotOptions caption;
-    caption.caption = "a \"b\"\\c\n\xc3\xa9\xff";
-    EXPECT_NE(dot_of("$\n", caption).find("label=\"a \\\"b\\\"\\\\c?\xc3\xa9?\""), std::string::npos);
+    caption.caption = "a \"b\"\\c&lt;&\n\xc3\xa9\xff";
+    EXPECT_NE(dot_of("$\n", caption).find("label=\"a \\\"b\\\"\\\\c&amp;lt;&amp;?\xc3\xa9?\""), std::string::npos);
 }
 
 TEST(ListingDotTest, WritesALargeTreeInPieces)
@@ -149,9 +152,8 @@ TEST(ListingDotTest, WritesALargeTreeInPieces)
     DotOptions captioned;
     captioned.caption = "listing 1";
     write_dot_graph(read_listing(listing), 1, captioned, sink);
-    // The caption grows with the picture: an 80th of its width, 16,384 circles
-    // of 40 points and their gaps of 8.
-    EXPECT_NE(sink.text.find("labelloc=t, fontname=\"Helvetica\", fontsize=9830]"), std::string::npos);
+    // The caption keeps its size however wide the picture grows.
+    EXPECT_NE(sink.text.find("labelloc=t, fontname=\"Helvetica\", fontsize=14]"), std::string::npos);
     EXPECT_GT(sink.pieces, 10);
     EXPECT_LT(sink.largest_piece, size_t{70000});
     EXPECT_EQ(sink.text.substr(sink.text.size() - 2), "}\n");
@@ -204,8 +206,30 @@ TEST(LineInputTest, CountsTabsAndKeepsABoundedRest)
         {"a NUL later on", std::string("$\n\0\n", 4), {"0:$", std::string("0:\0", 3)}, LineInput::Result::end},
         {"UTF-16 little-endian", std::string("\t\0$\0\n\0", 6), {}, LineInput::Result::utf16},
         {"UTF-16 big-endian", std::string("\0\t\0$\0\n", 6), {}, LineInput::Result::utf16},
-        {"UTF-16 with its mark", "\xff\xfe\t", {}, LineInput::Result::utf16},
-        {"UTF-16 with its big-endian mark", "\xfe\xff", {}, LineInput::Result::utf16},
+        {"UTF-16 with its mark", std::string("\xff\xfe\t\0", 4), {}, LineInput::Result::utf16},
+        {"UTF-16 with its big-endian mark", std::string("\xfe\xff\0\t", 4), {}, LineInput::Result::utf16},
+        {"UTF-16 with its mark, not ASCII first", std::string("\xff\xfe\x42\x30:\0", 6), {}, LineInput::Result::utf16},
+        // The program's answers to words that begin with the bytes of a mark.
+        {"an answer to a UTF-16 mark",
+         "\xff\xfe: not a command.\n",
+         {"0:\xff\xfe: not a command."},
+         LineInput::Result::end},
+        {"an answer to a big-endian UTF-16 mark",
+         "\xfe\xffx: not a command.\n",
+         {"0:\xfe\xffx: not a command."},
+         LineInput::Result::end},
+        {"an answer to a UTF-8 mark",
+         "\xef\xbb\xbf: not a command.\r\n$\n",
+         {"0:\xef\xbb\xbf: not a command.\r", "0:$"},
+         LineInput::Result::end},
+        {"an answer to a word that begins with a UTF-8 mark",
+         "\xef\xbb\xbflist: not a command.\n",
+         {"0:\xef\xbb\xbflist: not a command."},
+         LineInput::Result::end},
+        {"a UTF-8 mark before a line that is not an answer",
+         "\xef\xbb\xbf\t\tx: not a command.\n",
+         {"2:x: not a command."},
+         LineInput::Result::end},
         {"two NULs", std::string("\0\0\n", 3), {std::string("0:\0\0", 4)}, LineInput::Result::end},
     };
     for (const Case& c : cases) {
@@ -247,6 +271,70 @@ TEST(DotProgramTest, DrawsTheProgramsWholeOutput)
     EXPECT_EQ(checked.exit_status, 0);
 }
 
+// The program's output on random sessions whose words are made of the bytes
+// of byte-order marks, their parts, the command words and other bytes, with
+// a word first more often than not: avltree-dot draws it, file by file,
+// exactly as it draws the listings alone.
+TEST(DotProgramTest, DrawsTheProgramsOutputOnRandomSessionsAsItsListingsAlone)
+{
+    const std::vector<std::string> pieces = {"\xef\xbb\xbf", "\xef\xbb", "\xff\xfe", "\xfe\xff", "\xff", "\xc3\xa9",
+                                             "list",         "insert",   "delete",   "x",        ":",    "$",
+                                             "Error!"};
+    std::mt19937 random(31);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    auto word = [&] {
+        std::string text;
+        for (size_t n = 1 + pick(2); n > 0; --n)
+            text += pieces[pick(pieces.size())];
+        return text;
+    };
+    std::deque<ScratchFile> outputs, listings;
+    std::vector<std::string> output_paths, listing_paths;
+    for (int session = 0; session < 40; ++session) {
+        std::string script = pick(4) == 0 ? "" : word() + "\n";
+        for (size_t n = pick(8); n > 0; --n) {
+            switch (pick(4)) {
+            case 0:
+                script += "insert " + std::to_string(pick(10)) + "\n";
+                break;
+            case 1:
+                script += "delete " + std::to_string(pick(10)) + "\n";
+                break;
+            case 2:
+                script += "list\n";
+                break;
+            default:
+                script += word() + "\n";
+                break;
+            }
+        }
+        script += "list\n";
+        ProgramResult run = run_avltree(script);
+        ASSERT_EQ(run.exit_status, 0);
+        std::string alone;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.ends_with(": not a command."))
+                alone += line + "\n";
+        }
+        std::string name = "session-" + std::to_string(session);
+        output_paths.push_back(outputs.emplace_back(name + ".out", run.out).path);
+        listing_paths.push_back(listings.emplace_back(name + ".lst", alone).path);
+    }
+    auto draw = [](const std::vector<std::string>& paths) {
+        std::vector<std::string> command = {AVLTREE_DOT_PROGRAM, "--check"};
+        command.insert(command.end(), paths.begin(), paths.end());
+        return run_program(command, "");
+    };
+    ProgramResult expected = draw(listing_paths);
+    ASSERT_EQ(expected.exit_status, 0) << expected.err;
+    ProgramResult drawn = draw(output_paths);
+    EXPECT_EQ(drawn.err, "");
+    EXPECT_EQ(drawn.exit_status, 0);
+    EXPECT_EQ(count_graphs(drawn.out), count_graphs(expected.out));
+    EXPECT_TRUE(drawn.out == expected.out);
+}
+
 TEST(DotProgramTest, ReadsTheFilesNamedInOrder)
 {
     ScratchFile first("first.lst", listing_213);
@@ -283,6 +371,42 @@ TEST(DotProgramTest, CaptionsNameTheListingAndTheFile)
                                in_dot(second.path) + ", listing 1\""),
               std::string::npos)
         << several.out;
+}
+
+TEST(DotProgramTest, ACaptionOfOnesOwnTitlesEveryPicture)
+{
+    auto captions = [](const std::string& dot) {
+        std::vector<std::string> found;
+        for (size_t at = dot.find("label=\""); at != std::string::npos; at = dot.find("label=\"", at + 1)) {
+            size_t start = at + 7;
+            if (dot.compare(start, 1, "\"") != 0)
+                found.push_back(dot.substr(start, dot.find('"', start) - start));
+        }
+        return found;
+    };
+    using Captions = std::vector<std::string>;
+    const struct {
+        std::vector<std::string> arguments;
+        Captions captions;
+    } cases[] = {
+        {{"--caption=after a double rotation"}, {"after a double rotation", "after a double rotation"}},
+        {{"--title", "after a double rotation"}, {"after a double rotation", "after a double rotation"}},
+        {{"--caption", "--title", "rotated"}, {"rotated", "rotated"}},
+        {{"--title", "rotated", "--caption"}, {"listing 1", "listing 2"}},
+        {{"--caption="}, {}},
+        {{"--heights", "--title", "rotated"},
+         {"rotated\\nh: height, b: balance factor, the right subtree's height minus the left's",
+          "rotated\\nh: height, b: balance factor, the right subtree's height minus the left's"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        std::vector<std::string> command = {AVLTREE_DOT_PROGRAM};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        ProgramResult dot = run_program(command, "$\n$\n");
+        EXPECT_EQ(dot.err, "");
+        EXPECT_EQ(dot.exit_status, 0);
+        EXPECT_EQ(captions(dot.out), c.captions);
+    }
 }
 
 TEST(DotProgramTest, WritesAFileForEachGraphWithDashO)
@@ -352,6 +476,8 @@ TEST(DotProgramTest, ReadsWhatTheProgramCanWriteAndNoMore)
          "",
          0},
         {"a UTF-8 byte-order mark", {}, "\xef\xbb\xbf" + listing_213, 1, "", 0},
+        {"the answer to a word that is a UTF-8 mark", {}, "\xef\xbb\xbf: not a command.\n$\n", 1, "", 0},
+        {"the answer to a word that is a UTF-16 mark", {}, "\xff\xfe: not a command.\n" + listing_213, 1, "", 0},
         {"a failure report: mentioned, and the listing before it drawn",
          {},
          listing_213 + report,
@@ -453,6 +579,12 @@ TEST(DotProgramTest, ReportsEachFailureOnOneLine)
          -1,
          "avltree-dot: -o needs a PREFIX for the file names; try avltree-dot --help\n",
          2},
+        {"--title without its text",
+         {"--title"},
+         "",
+         -1,
+         "avltree-dot: --title needs a TEXT for the caption; try avltree-dot --help\n",
+         2},
     });
 }
 
@@ -490,7 +622,8 @@ TEST(DotProgramTest, HelpAndVersion)
 {
     ProgramResult help = run_program({AVLTREE_DOT_PROGRAM, "--help"}, "");
     EXPECT_EQ(help.out.substr(0, 41), "Usage: avltree-dot [OPTION]... [FILE]...\n");
-    for (const char* option : {"--heights", "--nil", "--caption", "--check", "-o PREFIX", "Exit status: 0"})
+    for (const char* option : {"--heights", "--nil", "--caption ", "--caption=TEXT", "--title TEXT", "--check",
+                               "-o PREFIX", "Exit status: 0"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.exit_status, 0);

@@ -23,6 +23,7 @@
 #include "line_input.h"
 #include "listing_dot.h"
 #include "listing_reader.h"
+#include "stream_output.h"
 #include "syserror.h"
 
 namespace {
@@ -43,6 +44,8 @@ constexpr char usage[] = "Usage: avltree-dot [OPTION]... [FILE]...\n"
                          "      --nil      draw empty subtrees as small null leaves\n"
                          "      --caption  title each picture with its listing's number, and with the\n"
                          "                 file's name when there are several files\n"
+                         "      --caption=TEXT, --title TEXT\n"
+                         "                 title each picture with TEXT instead\n"
                          "      --check    verify that each tree is an AVL tree: in-order values never\n"
                          "                 decrease, and at each node the subtree heights differ by at\n"
                          "                 most one\n"
@@ -56,6 +59,11 @@ constexpr char usage[] = "Usage: avltree-dot [OPTION]... [FILE]...\n"
                          "    avltree < session.txt | avltree-dot --caption -o step\n"
                          "    for f in step-*.dot; do neato -n2 -Tsvg -O \"$f\"; done\n"
                          "\n"
+                         "One picture with a title of its own:\n"
+                         "\n"
+                         "    avltree < rotation.txt | avltree-dot --heights --title 'after a double rotation' \\\n"
+                         "      | neato -n2 -Tpng > rotation.png\n"
+                         "\n"
                          "Exit status: 0 when every tree was drawn; 1 when a file can't be read or\n"
                          "holds no listing, the output can't be written, memory runs out, or --check\n"
                          "finds a tree that is not an AVL tree; 2 for a usage error or input that is\n"
@@ -63,7 +71,8 @@ constexpr char usage[] = "Usage: avltree-dot [OPTION]... [FILE]...\n"
 
 struct Options {
     DotOptions dot;
-    bool caption = false;
+    bool numbered_captions = false;
+    std::string title;  // every picture's caption, when it is not empty
     bool check = false;
     bool to_files = false;
     std::string prefix;
@@ -94,65 +103,40 @@ std::string shown_name(const std::string& path)
     return shown;
 }
 
-// Standard output: what was given to it, and the first failure's reason,
-// kept from the moment it is seen.
-class StandardOutput : public TextSink {
+// Where graphs go: standard output, or a file of -o. Written until a write
+// first fails, as the program's own standard output is.
+class GraphOutput : public TextSink {
 public:
-    void write(std::string_view text) override
-    {
-        written_ = written_ || !text.empty();
-        if (failure_ == nullptr && fwrite(text.data(), 1, text.size(), stdout) != text.size())
-            failure_ = describe_stream_error(errno);
-    }
+    explicit GraphOutput(FILE* stream) : out_{stream, nullptr} { }
 
-    bool intact() const { return failure_ == nullptr; }
+    void write(std::string_view text) override { write_stream_output(&out_, text.data(), text.size()); }
 
-    /// Flushes and closes it; false, with the message written, when anything
-    /// given to it was lost. With nothing written, a standard output that was
-    /// never open loses nothing.
-    bool close()
-    {
-        if (failure_ == nullptr && fflush(stdout) != 0)
-            failure_ = describe_stream_error(errno);
-        if (fclose(stdout) != 0 && failure_ == nullptr && (written_ || errno != EBADF))
-            failure_ = describe_stream_error(errno);
-        if (failure_ != nullptr)
-            fprintf(stderr, "avltree-dot: write error: %s\n", failure_);
-        return failure_ == nullptr;
-    }
+    bool intact() const { return out_.failure == nullptr; }
+
+    /// Flushes and closes it: false when anything given to it was lost, and
+    /// failure() says why.
+    bool close() { return close_stream_output(&out_); }
+    const char* failure() const { return out_.failure; }
 
 private:
-    bool written_ = false;
-    const char* failure_ = nullptr;
+    StreamOutput out_;
 };
 
-// One output file of -o.
-class FileOutput : public TextSink {
-public:
-    explicit FileOutput(FILE* file) : file_(file) { }
-    void write(std::string_view text) override
-    {
-        if (error_ == 0 && fwrite(text.data(), 1, text.size(), file_) != text.size())
-            error_ = errno;
-    }
-    /// Closes it: 0, or the errno of the first failure.
-    int close()
-    {
-        if (fclose(file_) != 0 && error_ == 0)
-            error_ = errno;
-        return error_;
-    }
-
-private:
-    FILE* file_;
-    int error_ = 0;
-};
+// Closes standard output; false, with the message written, when anything
+// given to it was lost.
+bool close_standard_output(GraphOutput& out)
+{
+    if (out.close())
+        return true;
+    fprintf(stderr, "avltree-dot: write error: %s\n", out.failure());
+    return false;
+}
 
 // Reads the inputs in turn and writes their graphs. Each input's lines go
 // to a listing reader; each tree it completes is written at once.
 class Conversion {
 public:
-    Conversion(const Options& options, StandardOutput& out) : options_(options), out_(out) { }
+    Conversion(const Options& options, GraphOutput& out) : options_(options), out_(out) { }
 
     /// Converts one input. False when the run must stop: the input is not
     /// the program's output, --check found a broken tree, or output failed.
@@ -170,7 +154,7 @@ private:
     }
 
     const Options& options_;
-    StandardOutput& out_;
+    GraphOutput& out_;
     int status_ = 0;
     int64_t graphs_ = 0;
     std::string name_;  // of the input being read, as messages show it
@@ -258,7 +242,8 @@ bool Conversion::write_graph(const ListedTree& tree)
     ++graphs_;
     ++listings_;
     DotOptions dot = options_.dot;
-    if (options_.caption) {
+    dot.caption = options_.title;
+    if (options_.numbered_captions) {
         dot.caption = "listing " + std::to_string(listings_);
         if (options_.paths.size() > 1)
             dot.caption = name_ + ", " + dot.caption;
@@ -269,23 +254,32 @@ bool Conversion::write_graph(const ListedTree& tree)
     }
     std::string path = options_.prefix + "-" + std::to_string(graphs_) + ".dot";
     FILE* file = fopen(path.c_str(), "w");
-    int error = file == nullptr ? errno : 0;
+    const char* failure = file == nullptr ? strerror(errno) : nullptr;
     if (file != nullptr) {
-        FileOutput output(file);
+        GraphOutput output(file);
         write_dot_graph(tree, graphs_, dot, output);
-        error = output.close();
+        if (!output.close())
+            failure = output.failure();
     }
-    if (error != 0) {
-        fprintf(stderr, "avltree-dot: %s: %s\n", shown_name(path).c_str(), strerror(error));
+    if (failure != nullptr) {
+        fprintf(stderr, "avltree-dot: %s: %s\n", shown_name(path).c_str(), failure);
         return stop(1);
     }
     return true;
 }
 
+// Writes the line of a usage error; false, with *status set.
+bool usage_error(const std::string& what, int* status)
+{
+    fprintf(stderr, "avltree-dot: %s; try avltree-dot --help\n", what.c_str());
+    *status = 2;
+    return false;
+}
+
 // The options and files of the command line. False when the run ends here,
 // with *status set: after the help or the version, or a usage error's
 // message.
-bool parse_arguments(int argc, char** argv, Options* options, StandardOutput& out, int* status)
+bool parse_arguments(int argc, char** argv, Options* options, GraphOutput& out, int* status)
 {
     bool options_end = false;
     for (int i = 1; i < argc; ++i) {
@@ -295,7 +289,7 @@ bool parse_arguments(int argc, char** argv, Options* options, StandardOutput& ou
             options->paths.emplace_back(arg);
         } else if (help || arg == "--version") {
             out.write(help ? usage : "avltree-dot " AVLTREE_VERSION "\n");
-            *status = out.close() ? 0 : 1;
+            *status = close_standard_output(out) ? 0 : 1;
             return false;
         } else if (arg == "--") {
             options_end = true;
@@ -304,21 +298,25 @@ bool parse_arguments(int argc, char** argv, Options* options, StandardOutput& ou
         } else if (arg == "--nil") {
             options->dot.null_leaves = true;
         } else if (arg == "--caption") {
-            options->caption = true;
+            options->numbered_captions = true;
+            options->title.clear();
+        } else if (arg.starts_with("--caption=")) {
+            options->numbered_captions = false;
+            options->title = arg.substr(sizeof "--caption=" - 1);
+        } else if (arg == "--title") {
+            if (++i == argc)
+                return usage_error("--title needs a TEXT for the caption", status);
+            options->numbered_captions = false;
+            options->title = argv[i];
         } else if (arg == "--check") {
             options->check = true;
         } else if (arg == "-o") {
-            if (++i == argc) {
-                fputs("avltree-dot: -o needs a PREFIX for the file names; try avltree-dot --help\n", stderr);
-                *status = 2;
-                return false;
-            }
+            if (++i == argc)
+                return usage_error("-o needs a PREFIX for the file names", status);
             options->to_files = true;
             options->prefix = argv[i];
         } else {
-            fprintf(stderr, "avltree-dot: unknown option %s; try avltree-dot --help\n", shown_name(argv[i]).c_str());
-            *status = 2;
-            return false;
+            return usage_error("unknown option " + shown_name(argv[i]), status);
         }
     }
     if (options->paths.empty())
@@ -328,7 +326,7 @@ bool parse_arguments(int argc, char** argv, Options* options, StandardOutput& ou
 
 int run(int argc, char** argv)
 {
-    StandardOutput out;
+    GraphOutput out(stdout);
     Options options;
     if (int status = 0; !parse_arguments(argc, argv, &options, out, &status))
         return status;
@@ -337,7 +335,7 @@ int run(int argc, char** argv)
         if (!conversion.convert(path))
             break;
     }
-    bool written = out.close();
+    bool written = close_standard_output(out);
     return conversion.status() != 0 ? conversion.status() : written ? 0 : 1;
 }
 

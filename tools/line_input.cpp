@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "listing_reader.h"
 
@@ -9,6 +10,27 @@ namespace {
 
 constexpr size_t chunk_size = 1 << 16;
 constexpr size_t kept_rest = ListingReader::longest_line + 1;
+constexpr std::string_view utf8_mark = "\xef\xbb\xbf";
+
+// Whether a file whose first chunk is start is UTF-16 text. Every ASCII
+// character has a NUL byte there, and avltree writes none.
+bool begins_as_utf16(std::string_view start)
+{
+    if (start.starts_with("\xff\xfe") || start.starts_with("\xfe\xff"))
+        return start.find('\0', 2) != std::string_view::npos;
+    return start.size() >= 2 && (start[0] == '\0') != (start[1] == '\0');
+}
+
+// The length of the UTF-8 mark that a file whose first chunk is start begins
+// with: 0 when there is none, or when its bytes begin the program's answer
+// to a word that begins with them. An answer is shorter than a chunk, so a
+// first line that the chunk does not hold whole is none.
+size_t utf8_mark_length(std::string_view start)
+{
+    if (!start.starts_with(utf8_mark))
+        return 0;
+    return ListingReader::is_answer_line(start.substr(0, start.find('\n'))) ? 0 : utf8_mark.size();
+}
 
 }  // namespace
 
@@ -41,12 +63,10 @@ LineInput::Result LineInput::next()
         }
         if (!started_) {
             started_ = true;
-            auto byte = [&](size_t i) { return i < size_ ? static_cast<unsigned char>(chunk_[i]) : -1; };
-            bool bom16 = (byte(0) == 0xff && byte(1) == 0xfe) || (byte(0) == 0xfe && byte(1) == 0xff);
-            if (bom16 || (size_ >= 2 && (byte(0) == 0) != (byte(1) == 0)))
+            std::string_view start(chunk_.data(), size_);
+            if (begins_as_utf16(start))
                 return Result::utf16;
-            if (byte(0) == 0xef && byte(1) == 0xbb && byte(2) == 0xbf)
-                at_ = 3;
+            at_ = utf8_mark_length(start);
             continue;
         }
         begun = true;

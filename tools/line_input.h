@@ -5,8 +5,12 @@
 //
 // The file is read as it is, byte for byte: the caller opens it in binary
 // mode, and CRs are left for the reader. A UTF-8 byte-order mark at its start
-// is skipped. A file whose first two bytes hold exactly one NUL is UTF-16
-// text, which avltree never writes (it writes no NUL at all).
+// is skipped, unless the line it begins is the program's answer to a word
+// that begins with those bytes. UTF-16 text, which avltree never writes, is
+// refused: a file whose first two bytes hold exactly one NUL, or that begins
+// with a UTF-16 byte-order mark and holds a NUL within its first 64 KiB.
+// avltree writes no NUL at all, so even its answer to a word that begins
+// with the bytes of a UTF-16 mark is read.
 #pragma once
 
 #include <cstdint>

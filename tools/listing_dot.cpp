@@ -16,7 +16,7 @@ namespace {
 // (Helvetica's digits are 0.556 em), so that each fits its circle.
 constexpr double value_font = 11;
 constexpr double heights_font = 8;
-constexpr double smallest_caption_font = 14;
+constexpr double caption_font = 14;
 constexpr double em_per_char = 0.6;
 constexpr double line_height = 1.2;
 constexpr double smallest_circle = 28.8;  // 0.4 inch
@@ -139,8 +139,9 @@ void write_position(Text& out, const Geometry& geometry, LayoutPoint at)
     out << "pos=\"" << x << ',' << y << "!\"";
 }
 
-// A DOT string's text: quotes and backslashes escaped, control bytes and
-// bytes that are not UTF-8 as "?".
+// A DOT string's text, shown as it is: quotes and backslashes escaped, "&"
+// as "&amp;" (Graphviz reads entities such as "&lt;" in a label), control
+// bytes and bytes that are not UTF-8 as "?".
 void write_escaped(Text& out, std::string_view text)
 {
     for (size_t i = 0; i < text.size();) {
@@ -158,9 +159,12 @@ void write_escaped(Text& out, std::string_view text)
             ++i;
             continue;
         }
-        if (byte == '"' || byte == '\\')
-            out << '\\';
-        out << text.substr(i, length);
+        if (byte == '&')
+            out << "&amp;";
+        else if (byte == '"' || byte == '\\')
+            out << '\\' << static_cast<char>(byte);
+        else
+            out << text.substr(i, length);
         i += length;
     }
 }
@@ -240,11 +244,9 @@ void write_dot_graph(const ListedTree& tree, int64_t number, const DotOptions& o
         write_escaped(out, options.caption);
         if (options.heights)
             out << "\\nh: height, b: balance factor, the right subtree's height minus the left's";
-        // Large enough to read when the picture is scaled down to fit a
-        // screen: an 80th of its width.
-        double width = (layout.width + 1) * geometry.pitch;
-        out << "\", labelloc=t, fontname=\"Helvetica\", fontsize="
-            << std::max(smallest_caption_font, std::round(width / 80));
+        // A little larger than the values, at every size of picture: where
+        // they can be read, so can it, and it never dwarfs the tree.
+        out << "\", labelloc=t, fontname=\"Helvetica\", fontsize=" << caption_font;
     }
     out << "]";
     out.end_line();

@@ -6,12 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "output_format.h"
+
 namespace {
 
-constexpr std::string_view answer_suffix = ": not a command.";
-constexpr std::string_view failure_report_start = "Error!";
-constexpr size_t longest_word = 2046;
-constexpr size_t longest_report = 1023;
+constexpr std::string_view answer_suffix = unknown_word_suffix;
 // Depths and node counts are kept in int32_t; a tree too deep or too large for
 // them could not be held in memory anyway.
 constexpr uint64_t deepest_line = INT32_MAX - 1;
@@ -27,7 +26,7 @@ bool is_answer_to_unknown_word(std::string_view text)
     if (text.size() <= answer_suffix.size() || text.substr(text.size() - answer_suffix.size()) != answer_suffix)
         return false;
     std::string_view word = text.substr(0, text.size() - answer_suffix.size());
-    if (word.size() > longest_word || word == "list" || word == "insert" || word == "delete")
+    if (word.size() > longest_shown_word || word == list_command || word == insert_command || word == delete_command)
         return false;
     return std::none_of(word.begin(), word.end(), [](char c) { return c == '\0' || is_ascii_space(c); });
 }
@@ -60,6 +59,13 @@ bool parse_value(std::string_view text, int32_t* value)
 
 ListingReader::ListingReader(bool check_avl) : check_avl_(check_avl)
 {
+}
+
+bool ListingReader::is_answer_line(std::string_view line)
+{
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    return is_answer_to_unknown_word(line);
 }
 
 ListingReader::Event ListingReader::read_line(std::string_view line)
@@ -109,7 +115,7 @@ ListingReader::Event ListingReader::read_report_line(uint64_t tabs, std::string_
     }
     if (tabs != 0 || !is_report_message(text))
         return fail("expected a message of the failure report, or the empty line that ends it");
-    if (report_.size() + text.size() + 1 > longest_report)
+    if (report_.size() + text.size() + 1 > longest_error_messages)
         return fail("the failure report is longer than any avltree writes");
     report_ += text;
     report_ += '\n';

@@ -8,15 +8,15 @@
 // always a "$". A value is written as avltree writes it: an optional "-" and
 // decimal digits without leading zeros, in the range of int32_t.
 //
-// Between listings the program's other output is passed over:
+// Between listings the program's other output is passed over (its words and
+// limits are those of output_format.h):
 // - empty lines;
 // - its answers to unknown words, "<word>: not a command.", where the word is
 //   not empty, holds no blank, tab or other ASCII space and no NUL byte, is not
-//   one of the commands, and is at most 2046 bytes (a 1023-byte piece of a line,
-//   each control byte shown as two at a terminal);
+//   one of the commands, and is no longer than an answer shows a word;
 // - its failure report: "Error!", the recorded messages, and an empty line. A
 //   message is printable ASCII that starts with a letter or "_" and ends with
-//   "."; the messages, each with its newline, take at most 1023 bytes.
+//   "."; the messages, each with its newline, fit the report's limit.
 // Any other line, or a listing that stops before its tree is complete, is an
 // error. A CR at the end of a line is dropped first, so CRLF endings read as LF.
 //
@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "listed_tree.h"
+#include "output_format.h"
 
 class ListingReader {
 public:
@@ -53,9 +54,13 @@ public:
     /// No line avltree writes is longer than this after its leading tabs (the
     /// CR of a CRLF ending included). A caller that streams lines may pass
     /// longer ones cut to longest_line + 1 bytes: they are errors either way.
-    static constexpr size_t longest_line = 2046 + sizeof ": not a command." - 1 + 1;
+    static constexpr size_t longest_line = longest_shown_word + sizeof unknown_word_suffix - 1 + 1;
 
     explicit ListingReader(bool check_avl = false);
+
+    /// True when line, without its "\n", is an answer to an unknown word,
+    /// which the reader passes over between listings.
+    static bool is_answer_line(std::string_view line);
 
     /// Reads the next line, without its "\n".
     Event read_line(std::string_view line);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,7 +52,7 @@ Items make_items(const ListedTree& tree, bool draw_null_leaves)
 // when it has none but the subtree goes deeper, along its thread, set when
 // its subtree was put beside a deeper one.
 struct Contours {
-    std::vector<int64_t> offset;  // x from the parent's x; after place_items, x itself
+    std::vector<int64_t> offset;  // x from the parent's x, until place_items makes it x itself
     std::vector<int32_t> left_thread, right_thread;
     std::vector<int64_t> left_thread_dx, right_thread_dx;
     // The subtree's lowest level: its leftmost and rightmost items, their x
@@ -162,22 +163,13 @@ void lay_out_subtree(const Items& items, Contours& c, int32_t item)
     c.levels[i] = c.levels[k] + 1;
 }
 
-}  // namespace
-
-TreeLayout lay_out_tree(const ListedTree& tree, bool draw_null_leaves)
+// The items below root in pre-order, so that each comes after its parent,
+// and backwards after its children; and each item's depth.
+std::vector<int32_t> order_items(const Items& items, int32_t root, std::vector<int32_t>& depth)
 {
-    TreeLayout layout;
-    Items items = make_items(tree, draw_null_leaves);
-    size_t count = items.left.size();
-    int32_t root = tree.root >= 0 || !draw_null_leaves ? tree.root : 0;
-    if (root < 0)
-        return layout;
-
-    // Pre-order, so that each item comes after its parent; backwards, each
-    // comes after its children.
     std::vector<int32_t> order;
-    order.reserve(count);
-    std::vector<int32_t> depth(count, 0);
+    order.reserve(items.left.size());
+    depth.assign(items.left.size(), 0);
     order.push_back(root);
     for (size_t next = 0; next < order.size(); ++next) {
         auto i = static_cast<size_t>(order[next]);
@@ -188,54 +180,81 @@ TreeLayout lay_out_tree(const ListedTree& tree, bool draw_null_leaves)
             }
         }
     }
+    return order;
+}
 
-    {
-        Contours c;
-        c.offset.assign(count, 0);
-        c.left_thread.assign(count, -1);
-        c.right_thread.assign(count, -1);
-        c.left_thread_dx.assign(count, 0);
-        c.right_thread_dx.assign(count, 0);
-        c.lowest_left.assign(count, -1);
-        c.lowest_right.assign(count, -1);
-        c.lowest_left_x.assign(count, 0);
-        c.lowest_right_x.assign(count, 0);
-        c.levels.assign(count, 0);
-        for (size_t next = order.size(); next-- > 0;)
-            lay_out_subtree(items, c, order[next]);
-        layout.levels = c.levels[static_cast<size_t>(root)];
+// Lays out every subtree, children before parents. Gives each item's x from
+// its parent's, and sets *levels to the number of levels of the tree.
+std::vector<int64_t> lay_out_subtrees(const Items& items, const std::vector<int32_t>& order, int32_t* levels)
+{
+    size_t count = items.left.size();
+    Contours c;
+    c.offset.assign(count, 0);
+    c.left_thread.assign(count, -1);
+    c.right_thread.assign(count, -1);
+    c.left_thread_dx.assign(count, 0);
+    c.right_thread_dx.assign(count, 0);
+    c.lowest_left.assign(count, -1);
+    c.lowest_right.assign(count, -1);
+    c.lowest_left_x.assign(count, 0);
+    c.lowest_right_x.assign(count, 0);
+    c.levels.assign(count, 0);
+    for (size_t next = order.size(); next-- > 0;)
+        lay_out_subtree(items, c, order[next]);
+    *levels = c.levels[static_cast<size_t>(order.front())];
+    return std::move(c.offset);
+}
 
-        // Offsets become positions, parents first; then the leftmost goes to 0.
-        std::vector<int64_t>& x = c.offset;
-        x[static_cast<size_t>(root)] = 0;
-        int64_t leftmost = 0, rightmost = 0;
-        for (int32_t item : order) {
-            auto i = static_cast<size_t>(item);
-            for (int32_t child : {items.left[i], items.right[i]}) {
-                if (child >= 0)
-                    x[static_cast<size_t>(child)] += x[i];
-            }
-            leftmost = std::min(leftmost, x[i]);
-            rightmost = std::max(rightmost, x[i]);
+// Turns each item's x from its parent's into its x, parents first, with the
+// leftmost at 0. Returns the largest.
+int64_t place_items(const Items& items, const std::vector<int32_t>& order, std::vector<int64_t>& x)
+{
+    x[static_cast<size_t>(order.front())] = 0;
+    int64_t leftmost = 0, rightmost = 0;
+    for (int32_t item : order) {
+        auto i = static_cast<size_t>(item);
+        for (int32_t child : {items.left[i], items.right[i]}) {
+            if (child >= 0)
+                x[static_cast<size_t>(child)] += x[i];
         }
-        layout.width = static_cast<double>(rightmost - leftmost) / quarters;
-        auto point = [&](size_t i) {
-            return LayoutPoint{static_cast<double>(x[i] - leftmost) / quarters, static_cast<double>(depth[i])};
-        };
-        layout.nodes.resize(items.nodes);
-        for (size_t i = 0; i < items.nodes; ++i)
-            layout.nodes[i] = point(i);
-        if (draw_null_leaves) {
-            layout.null_leaves.resize(count - items.nodes);
-            for (size_t i = 0; i < items.nodes; ++i) {
-                if (tree.nodes[i].left < 0)
-                    layout.null_leaves[i] = {static_cast<int32_t>(i), false, point(items.nodes + i)};
-                if (tree.nodes[i].right < 0)
-                    layout.null_leaves[i + 1] = {static_cast<int32_t>(i), true, point(items.nodes + i + 1)};
-            }
-            if (items.nodes == 0)
-                layout.null_leaves[0] = {-1, false, point(0)};
+        leftmost = std::min(leftmost, x[i]);
+        rightmost = std::max(rightmost, x[i]);
+    }
+    for (int64_t& at : x)
+        at -= leftmost;
+    return rightmost - leftmost;
+}
+
+}  // namespace
+
+TreeLayout lay_out_tree(const ListedTree& tree, bool draw_null_leaves)
+{
+    TreeLayout layout;
+    Items items = make_items(tree, draw_null_leaves);
+    int32_t root = tree.root >= 0 || !draw_null_leaves ? tree.root : 0;
+    if (root < 0)
+        return layout;
+    std::vector<int32_t> depth;
+    std::vector<int32_t> order = order_items(items, root, depth);
+    std::vector<int64_t> x = lay_out_subtrees(items, order, &layout.levels);
+    layout.width = static_cast<double>(place_items(items, order, x)) / quarters;
+
+    auto point = [&](size_t i) {
+        return LayoutPoint{static_cast<double>(x[i]) / quarters, static_cast<double>(depth[i])};
+    };
+    layout.nodes.resize(items.nodes);
+    for (size_t i = 0; i < items.nodes; ++i)
+        layout.nodes[i] = point(i);
+    if (draw_null_leaves) {
+        layout.null_leaves.resize(items.left.size() - items.nodes);
+        for (size_t i = 0; i < items.nodes; ++i) {
+            if (tree.nodes[i].left < 0)
+                layout.null_leaves[i] = {static_cast<int32_t>(i), false, point(items.nodes + i)};
+            if (tree.nodes[i].right < 0)
+                layout.null_leaves[i + 1] = {static_cast<int32_t>(i), true, point(items.nodes + i + 1)};
         }
+        if (items.nodes == 0)
+            layout.null_leaves[0] = {-1, false, point(0)};
     }
     return layout;
 }

@@ -1,0 +1,30 @@
+// output_format: the words and limits of what avltree writes, said once for
+// the shell and the failure report, which write it, and for the listing
+// reader in tools/, which reads it back and must know every line it can be.
+// A line is given here without its newline.
+#pragma once
+
+#include <cstddef>
+
+// The command words, as the first word of an input line.
+inline constexpr char list_command[] = "list";
+inline constexpr char insert_command[] = "insert";
+inline constexpr char delete_command[] = "delete";
+
+/// Input is read in pieces of at most this many bytes; a longer line comes
+/// as several pieces, each run as a line of its own.
+inline constexpr size_t longest_input_piece = 1023;
+
+/// The answer to any other word is the word and then this.
+inline constexpr char unknown_word_suffix[] = ": not a command.";
+
+/// The longest word an answer shows: a whole piece of control bytes, each
+/// shown as two ("^A") at a terminal.
+inline constexpr size_t longest_shown_word = 2 * longest_input_piece;
+
+/// The failure report: this line, the recorded messages, and an empty line.
+inline constexpr char failure_report_start[] = "Error!";
+
+/// The recorded messages, each with its newline, take at most this many
+/// bytes.
+inline constexpr size_t longest_error_messages = 1023;
