@@ -42,10 +42,17 @@ std::string describe_program_end(const ProgramEnd& end);
 /// Where the programs' output goes, piece by piece, as it arrives.
 class ProgramOutputSink {
 public:
+    /// What the sink wants once it has taken a piece.
+    enum class Wish {
+        more,         // more of everything
+        end_program,  // no more of this program: end it
+        end_all,      // no more of any: end every program still running
+    };
+
     /// Takes a piece of what program number program (its index in the runs)
     /// wrote on its standard output, or with error_stream on its standard
-    /// error. False asks for every program still running to be ended.
-    virtual bool take_output(size_t program, bool error_stream, std::string_view bytes) = 0;
+    /// error.
+    virtual Wish take_output(size_t program, bool error_stream, std::string_view bytes) = 0;
 
 protected:
     ~ProgramOutputSink() = default;
@@ -66,6 +73,5 @@ struct ProgramRun {
 /// everything they write to sink, and returns when each one has ended. A
 /// program that neither takes input nor writes anything for timeout_seconds,
 /// or has not ended timeout_seconds after its input was closed, is ended
-/// (timed_out); when sink asks for it, every program still running is ended
-/// (stopped).
+/// (timed_out); a program that sink wants no more of is ended (stopped).
 void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double timeout_seconds);

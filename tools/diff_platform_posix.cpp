@@ -152,9 +152,10 @@ void write_input(Child* child, std::string_view input, Clock::time_point now)
         close_fd(&child->input);
 }
 
-// Reads what is there on one of the child's outputs; false when the sink
-// asks for the end.
-bool read_output(Child* child, size_t program, int stream, ProgramOutputSink& sink, Clock::time_point now)
+// Reads what is there on one of the child's outputs, and says what the sink
+// wishes.
+ProgramOutputSink::Wish read_output(Child* child, size_t program, int stream, ProgramOutputSink& sink,
+                                    Clock::time_point now)
 {
     char chunk[chunk_size];
     ssize_t n = read(child->output[stream], chunk, sizeof chunk);
@@ -164,7 +165,7 @@ bool read_output(Child* child, size_t program, int stream, ProgramOutputSink& si
     }
     if (n == 0 || (errno != EINTR && errno != EAGAIN))
         close_fd(&child->output[stream]);
-    return true;
+    return ProgramOutputSink::Wish::more;
 }
 
 }  // namespace
@@ -266,10 +267,14 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
                 continue;
             auto [i, stream] = owners[k];
             Child& child = children[i];
-            if (stream < 0 && child.input >= 0)
+            if (stream < 0 && child.input >= 0) {
                 write_input(&child, runs[i].input, now);
-            else if (stream >= 0 && child.output[stream] >= 0)
-                go_on = read_output(&child, i, stream, sink, now);
+            } else if (stream >= 0 && child.output[stream] >= 0) {
+                ProgramOutputSink::Wish wish = read_output(&child, i, stream, sink, now);
+                if (wish == ProgramOutputSink::Wish::end_program)
+                    end_child(&child, &runs[i], ProgramEnd::Kind::stopped);
+                go_on = wish != ProgramOutputSink::Wish::end_all;
+            }
         }
     }
     for (size_t i = 0; i < children.size(); ++i) {

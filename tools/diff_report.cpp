@@ -181,7 +181,7 @@ void append_lines(std::string* report, const OtherOutput& other, bool at_termina
 
 void describe_other_output(std::string* report, const LineAnswers& line, const ReportNames& names, bool at_terminal)
 {
-    if (line.there.broken() && !line.there.cut_short() && line.there.broken_segment() == line.segment) {
+    if (line.there.broken() && line.there.broken_segment() == line.segment) {
         *report += "Output that is not part of a listing: " + names.there + " wrote a line that " + names.here +
             " never writes (" + line.there.broken_why() + "):\n        " +
             shown(line.there.broken_line(), at_terminal) + "\n";
@@ -313,9 +313,10 @@ bool reports_failure(const DiffSearch& search)
         return true;
     if (search.outcome != DiffSearch::Outcome::parted)
         return false;
-    const ProgramAnswers& there = search.report.there->answers;
-    bool wrote_otherwise = there.broken() && !there.cut_short();
-    return !wrote_otherwise && !holds_final_segment(search.report, *search.report.there);
+    // Output cut short says nothing when the program did not end well.
+    const ProgramResult& there = *search.report.there;
+    bool wrote_otherwise = there.answers.broken() && (!there.answers.cut_short() || ended_well(there.end));
+    return !wrote_otherwise && !holds_final_segment(search.report, there);
 }
 
 std::string write_search_report(const DiffSearch& search, const Script& script, const ReportNames& names,
@@ -343,8 +344,9 @@ std::string write_search_report(const DiffSearch& search, const Script& script, 
         report += "    " + names.there + ":\n";
         append_lines(&report, line.there.current_other_output(), at_terminal);
     }
-    if (!ended_well(search.report.there->end))
-        report += "Then " + names.there + " " + describe_program_end(search.report.there->end) + ".\n";
+    const ProgramEnd& end = search.report.there->end;
+    if (!ended_well(end) && end.kind != ProgramEnd::Kind::stopped)
+        report += "Then " + names.there + " " + describe_program_end(end) + ".\n";
     return report + "\n" + describe_method(search, script);
 }
 

@@ -115,7 +115,7 @@ ListingPoints plan_listing_points(const Script& script)
         uint64_t size = script.foreseen_size(number);
         uint64_t allowance = first_listing_allowance + listed_values_per_line * number;
         bool every_line = size <= small_tree && listed + size <= allowance;
-        if (every_line || number - last_point >= size || number == script.lines()) {
+        if (every_line || (number - last_point) * checkpoint_share >= size || number == script.lines()) {
             points.push_back(number);
             listed += size;
             last_point = number;

@@ -59,12 +59,14 @@ private:
 using ListingPoints = std::vector<size_t>;
 
 /// Which lines the whole script's first run lists after. While the tree
-/// foreseen after a line holds at most small_tree values, and
-/// the listings so far hold no more than listed_values_per_line values for
-/// each line, there is a list after every line; beyond, a list comes when as
-/// many lines have passed since the last one as the tree holds values, so
-/// that listings cost about as much as the commands. The last line is always
-/// listed after, when it can be.
+/// foreseen after a line holds at most small_tree values, and the listings
+/// so far hold no more than listed_values_per_line values for each line,
+/// there is a list after every line. Beyond, a list comes once the lines
+/// since the last one are a checkpoint_share-th of the tree's values, so
+/// that the listings hold checkpoint_share values for each line, and a
+/// tree that grows by one value a line is listed at sizes that grow by a
+/// checkpoint_share-th. The last line is always listed after, when it can
+/// be.
 ListingPoints plan_listing_points(const Script& script);
 
 /// How many values a tree may hold for a list after every line.
@@ -74,6 +76,8 @@ constexpr uint64_t small_tree = 1000;
 /// line so far, after a first allowance of first_listing_allowance values.
 constexpr uint64_t listed_values_per_line = 100;
 constexpr uint64_t first_listing_allowance = 1000000;
+
+constexpr uint64_t checkpoint_share = 8;
 
 /// The input of a run over lines 1 to last, with a list after each line in
 /// points.

@@ -36,25 +36,26 @@ Parting find_parting(const DiffRun& run, bool ended)
     return {};
 }
 
-// Hands each program's output to its answers, and asks for the end once
-// the first segment that parts is known, or avltree's output is not its own.
+// Hands each program's output to its answers. Ends a program whose answers
+// want no more, and all of them once avltree's output is not its own or,
+// with stop_at_parting, once it is known where theirs parts.
 class RunSink : public ProgramOutputSink {
 public:
     RunSink(DiffRun& run, bool stop_at_parting) : run_(run), stop_at_parting_(stop_at_parting) { }
 
-    bool take_output(size_t program, bool error_stream, std::string_view bytes) override
+    Wish take_output(size_t program, bool error_stream, std::string_view bytes) override
     {
         ProgramResult& result = program == 0 ? *run_.here : *run_.there;
         if (error_stream) {
             result.error_tail += bytes;
             if (result.error_tail.size() > 2 * ProgramResult::error_tail_size)
                 result.error_tail.erase(0, result.error_tail.size() - ProgramResult::error_tail_size);
-            return true;
+            return Wish::more;
         }
         result.answers.take(bytes);
-        if (run_.here->answers.broken())
-            return false;
-        return !stop_at_parting_ || find_parting(run_, false).segment == no_segment;
+        if (run_.here->answers.broken() || (stop_at_parting_ && find_parting(run_, false).segment != no_segment))
+            return Wish::end_all;
+        return result.answers.wants_more() ? Wish::more : Wish::end_program;
     }
 
 private:

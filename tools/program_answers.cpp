@@ -85,8 +85,7 @@ void ProgramAnswers::take(std::string_view bytes)
         // Such a line is refused whatever follows, so its end is not
         // waited for.
         if (tabs_ > limits().values) {
-            break_off("deeper than any tree of " + std::to_string(limits().values) +
-                      " values (the script's commands so far)");
+            break_off("deeper than any tree that the commands so far can make");
             return;
         }
         if (rest_.size() > ListingReader::longest_line) {
@@ -105,15 +104,17 @@ void ProgramAnswers::read_line()
     bool was_between = reader_.between_listings();
     Event event = reader_.read_line(tabs_, rest_);
     if (event == Event::error || event == Event::not_an_avl) {
-        break_off(reader_.error());
+        // Between listings, a line at the margin need not have been meant
+        // as a listing's first line.
+        bool unknown = was_between && tabs_ == 0 && reader_.error() == "neither \"$\" nor a value";
+        break_off(unknown ? "neither a listing's line nor an answer that avltree gives" : reader_.error());
         return;
     }
     bool listing_line = event == Event::tree || (!reader_.between_listings() && !reader_.in_failure_report());
     bool other_line = !listing_line && (event == Event::report || was_between || reader_.in_failure_report());
     if (listing_line) {
         if (++listing_lines_ > 2 * limits().values + 1) {
-            break_off("more lines than a listing of " + std::to_string(limits().values) +
-                      " values (the script's commands so far) has");
+            break_off("longer than any listing of a tree that the commands so far can make");
             return;
         }
     } else if (other_line) {
