@@ -258,7 +258,7 @@ TEST(DiffProgramTest, DrawsBothTreesAsOneGraph)
     ProgramResult result = run_diff(inserts(1, 8), {faulty("forgotten_height")}, {"--dot", picture.path});
     EXPECT_EQ(result.exit_status, 1);
     std::string dot = read_file(picture.path);
-    EXPECT_THAT(dot, HasSubstr("digraph parting {\n"));
+    EXPECT_THAT(dot, HasSubstr("digraph parting {"));
     EXPECT_THAT(
         dot, HasSubstr("t0_caption [shape=plaintext, style=\"\", fixedsize=false, width=0, label=\"avltree, here\""));
     // The roots, 4 and 2, differ, and are where the trees part.

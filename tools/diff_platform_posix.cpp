@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -120,12 +118,13 @@ bool try_reap(Child* child, ProgramRun* run)
     return true;
 }
 
-// Ends the child, which has not been reaped, and records why.
+// Ends the child, unless it has been reaped, and records why: whatever it
+// does once it is no longer wanted is not its own doing.
 void end_child(Child* child, ProgramRun* run, ProgramEnd::Kind why)
 {
     for (int* fd : {&child->input, &child->output[0], &child->output[1]})
         close_fd(fd);
-    if (try_reap(child, run))
+    if (child->reaped)
         return;
     kill(child->pid, SIGKILL);
     int status = 0;

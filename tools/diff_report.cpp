@@ -292,8 +292,8 @@ std::string describe_method(const DiffSearch& search, const Script& script)
     if (search.probes > 0)
         text += "; then line " + with_commas(search.line) + " was found between lines " +
             with_commas(search.bisect_lo + 1) + " and " + with_commas(search.bisect_hi) + " by bisection, in " +
-            with_commas(static_cast<uint64_t>(search.probes)) +
-            " runs of the script's first lines, each with one list at the end";
+            with_commas(static_cast<uint64_t>(search.probes)) + (search.probes == 1 ? " run" : " runs") +
+            " of the script's first lines, each with one list at the end";
     return text + ".\n";
 }
 

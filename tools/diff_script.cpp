@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <unordered_map>
 
 #include "output_format.h"
@@ -87,9 +86,7 @@ Script::Script(std::string bytes) : bytes_(std::move(bytes))
     ForeseenTree tree;
     LineFacts facts{0, 0, 0, 0};
     for (size_t begin = 0; begin < bytes_.size(); begin = facts.end) {
-        const void* newline = memchr(bytes_.data() + begin, '\n', bytes_.size() - begin);
-        facts.end = newline == nullptr ? bytes_.size()
-                                       : static_cast<size_t>(static_cast<const char*>(newline) - bytes_.data()) + 1;
+        facts.end = std::min(bytes_.find('\n', begin), bytes_.size() - 1) + 1;
         std::string_view line = std::string_view(bytes_).substr(begin, facts.end - begin);
         for (size_t at = 0; at < line.size(); at += longest_input_piece) {
             ++facts.pieces;

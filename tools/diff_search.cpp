@@ -68,8 +68,9 @@ private:
 DiffRun run_both(const Script& script, size_t last, const ListingPoints& points, const std::vector<std::string>& here,
                  const std::vector<std::string>& there, double timeout_seconds, bool stop_at_parting = true)
 {
-    DiffRun run{last, points, std::make_unique<ProgramResult>(ProgramResult{{script, last, points}, {}, 0, {}}),
-                std::make_unique<ProgramResult>(ProgramResult{{script, last, points}, {}, 0, {}})};
+    DiffRun run{last, points, nullptr, nullptr};
+    run.here = std::make_unique<ProgramResult>(ProgramResult{{script, last, points}, {}, 0, {}});
+    run.there = std::make_unique<ProgramResult>(ProgramResult{{script, last, points}, {}, 0, {}});
     std::string input = make_run_input(script, last, points);
     std::vector<ProgramRun> runs = {{here, input, {}}, {there, input, {}}};
     RunSink sink(run, stop_at_parting);

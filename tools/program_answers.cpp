@@ -179,5 +179,8 @@ void ProgramAnswers::break_off(const std::string& why)
 {
     broken_ = true;
     broken_why_ = why;
-    broken_line_ = std::string(std::min<uint64_t>(tabs_, 8), '\t') + rest_;
+    std::string_view rest = rest_;
+    if (rest.ends_with('\r'))
+        rest.remove_suffix(1);
+    broken_line_ = std::string(std::min<uint64_t>(tabs_, 8), '\t') + std::string(rest);
 }
