@@ -120,6 +120,13 @@ TEST(DiffProgramTest, FindsEachFaultyProgramsFaultAtItsLine)
          2,
          "after line 100:\n    insert 100\nUp to line 99 it answered as avltree does.\n",
          {"avltree-diff: PROGRAM "}},
+        {"exit_status_3",
+         "insert 1\ninsert 2\n",
+         {},
+         2,
+         "exited with status 3, at the end of its input, after line 2:\n    insert 2\n"
+         "It answered every line as avltree does.\n",
+         {}},
         {"hang_at_50",
          inserts(1, 60),
          {"--timeout", "2"},

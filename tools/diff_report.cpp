@@ -161,11 +161,20 @@ struct LineAnswers {
         return !there_tree || here.segments()[segment].other != there.segments()[segment].other;
     }
 
+    bool differs() const
+    {
+        bool trees_differ =
+            here_tree && there_tree && here.segments()[segment].listings != there.segments()[segment].listings;
+        return other_differs() || trees_differ || tail_differs();
+    }
+
     // After the last line's listing, what the programs write at the end of
     // their input.
     bool tail_differs() const
     {
-        return listed && there.segments().size() == run.points.size() && !there.broken() && here.tail() != there.tail();
+        if (!listed || there.segments().size() != run.points.size())
+            return false;
+        return there.broken() ? !there.cut_short() || ended_well(run.there->end) : here.tail() != there.tail();
     }
 };
 
@@ -179,23 +188,46 @@ void append_lines(std::string* report, const OtherOutput& other, bool at_termina
         *report += "        ... and " + with_commas(other.line_count - other.lines.size()) + " lines more\n";
 }
 
+// Their line that avltree never writes, in the segment it broke off in,
+// after the other output before it there.
+void describe_broken_line(std::string* report, const LineAnswers& line, const ReportNames& names, bool at_terminal)
+{
+    *report += names.there + " wrote a line that " + names.here + " never writes (" + line.there.broken_why() +
+        "):\n        " + shown(line.there.broken_line(), at_terminal) + "\n";
+    const OtherOutput& before = line.there.current_other_output();
+    if (before.line_count != 0) {
+        *report += "    after these lines:\n";
+        append_lines(report, before, at_terminal);
+    }
+}
+
 void describe_other_output(std::string* report, const LineAnswers& line, const ReportNames& names, bool at_terminal)
 {
     if (line.there.broken() && line.there.broken_segment() == line.segment) {
-        *report += "Output that is not part of a listing: " + names.there + " wrote a line that " + names.here +
-            " never writes (" + line.there.broken_why() + "):\n        " +
-            shown(line.there.broken_line(), at_terminal) + "\n";
-        const OtherOutput& before = line.there.current_other_output();
-        if (before.line_count != 0) {
-            *report += "    after these lines:\n";
-            append_lines(report, before, at_terminal);
-        }
+        *report += "Output that is not part of a listing: ";
+        describe_broken_line(report, line, names, at_terminal);
         return;
     }
     *report += "Output that is not part of a listing differs:\n    " + names.here + ":\n";
     append_lines(report, line.other_of(line.here, line.here_tree), at_terminal);
     *report += "    " + names.there + ":\n";
     append_lines(report, line.other_of(line.there, line.there_tree), at_terminal);
+}
+
+// What the programs wrote after the line's listing, at the end of their
+// input.
+void describe_tail(std::string* report, const LineAnswers& line, const ReportNames& names, bool at_terminal)
+{
+    *report += "At the end of the input, after the last listing:";
+    if (line.there.broken()) {
+        *report += ' ';
+        describe_broken_line(report, line, names, at_terminal);
+        return;
+    }
+    *report += "\n    " + names.here + ":\n";
+    append_lines(report, line.here.current_other_output(), at_terminal);
+    *report += "    " + names.there + ":\n";
+    append_lines(report, line.there.current_other_output(), at_terminal);
 }
 
 // The sentences that say what kind of difference there is.
@@ -297,12 +329,12 @@ std::string describe_method(const DiffSearch& search, const Script& script)
     return text + ".\n";
 }
 
-std::string describe_line(const Script& script, size_t line_number, bool at_terminal)
+std::string describe_line(const DiffSearch& search, const Script& script, bool at_terminal)
 {
-    if (line_number == 0)
+    if (search.line == 0)
         return "at the end of its input: the script is empty.\n";
-    return "after line " + with_commas(line_number) + ":\n    " +
-        shown(without_newline(script.line(line_number)), at_terminal) + "\n";
+    return std::string(search.at_end_of_input ? "at the end of its input, " : "") + "after line " +
+        with_commas(search.line) + ":\n    " + shown(without_newline(script.line(search.line)), at_terminal) + "\n";
 }
 
 }  // namespace
@@ -316,7 +348,14 @@ bool reports_failure(const DiffSearch& search)
     // Output cut short says nothing when the program did not end well.
     const ProgramResult& there = *search.report.there;
     bool wrote_otherwise = there.answers.broken() && (!there.answers.cut_short() || ended_well(there.end));
-    return !wrote_otherwise && !holds_final_segment(search.report, there);
+    if (wrote_otherwise)
+        return false;
+    if (!holds_final_segment(search.report, there))
+        return true;
+    // It answered the line in full: a bad end is the news unless its
+    // answers differ too.
+    bool ended_badly = !ended_well(there.end) && there.end.kind != ProgramEnd::Kind::stopped;
+    return ended_badly && !LineAnswers(search).differs();
 }
 
 std::string write_search_report(const DiffSearch& search, const Script& script, const ReportNames& names,
@@ -328,22 +367,18 @@ std::string write_search_report(const DiffSearch& search, const Script& script, 
     }
     if (search.outcome == DiffSearch::Outcome::unsteady) {
         return names.there + " parted from " + names.here + " in one run and not in the next, " +
-            describe_line(script, search.line, at_terminal) +
-            "Its answers are not the same from one run to the next.\n" + describe_method(search, script);
+            describe_line(search, script, at_terminal) + "Its answers are not the same from one run to the next.\n" +
+            describe_method(search, script);
     }
     LineAnswers line(search);
     std::string report = names.there + " parts from " + names.here + " on " + names.script + ", " +
-        describe_line(script, search.line, at_terminal) + "\n";
+        describe_line(search, script, at_terminal) + "\n";
     if (line.other_differs())
         describe_other_output(&report, line, names, at_terminal);
     if (line.here_tree && line.there_tree)
         describe_trees(&report, line, names, search.line);
-    if (line.tail_differs()) {
-        report += "At the end of the input, after the last listing:\n    " + names.here + ":\n";
-        append_lines(&report, line.here.current_other_output(), at_terminal);
-        report += "    " + names.there + ":\n";
-        append_lines(&report, line.there.current_other_output(), at_terminal);
-    }
+    if (line.tail_differs())
+        describe_tail(&report, line, names, at_terminal);
     const ProgramEnd& end = search.report.there->end;
     if (!ended_well(end) && end.kind != ProgramEnd::Kind::stopped)
         report += "Then " + names.there + " " + describe_program_end(end) + ".\n";
@@ -368,8 +403,10 @@ std::string write_failure_report(const DiffSearch& search, const Script& script,
         report += name + " ended before it had answered every line";
     if (here_failed)
         return report + "\n";
-    report += ", " + describe_line(script, search.line, at_terminal);
-    if (search.line > 1)
+    report += ", " + describe_line(search, script, at_terminal);
+    if (search.at_end_of_input)
+        report += "It answered every line as " + names.here + " does.\n";
+    else if (search.line > 1)
         report += "Up to line " + with_commas(search.line - 1) + " it answered as " + names.here + " does.\n";
     const OtherOutput& other = failed.answers.current_other_output();
     if (other.line_count != 0) {

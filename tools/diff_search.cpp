@@ -160,6 +160,7 @@ DiffSearch search_difference(const Script& script, const std::vector<std::string
     if (parted.ended_badly)
         hi = std::max(hi, last_line_taken(script, first.last, first.points, first.there->input_taken));
     if (hi == lo) {
+        search.at_end_of_input = true;
         if (hi == 0) {
             // The script is empty.
             search.outcome = DiffSearch::Outcome::parted;

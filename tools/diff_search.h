@@ -54,6 +54,7 @@ struct DiffSearch {
     };
     Outcome outcome = Outcome::agree;
     size_t line = 0;
+    bool at_end_of_input = false;  // they part after line, at the end of their input
     DiffRun report;
     // How it searched: the listing points of the first run, and the lines
     // bisected between (after lo, up to hi) in how many probes.
