@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,6 +43,14 @@ std::string read_file(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// A report with its lines joined, so that a sentence reads the same however
+// the report wraps it.
+std::string flowed(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
 }
 
 std::string inserts(int from, int to)
@@ -144,7 +153,7 @@ TEST(DiffProgramTest, FindsEachFaultyProgramsFaultAtItsLine)
         EXPECT_EQ(result.exit_status, c.status);
         EXPECT_THAT(report, HasSubstr(c.line));
         for (const std::string& text : c.says)
-            EXPECT_THAT(report, HasSubstr(text));
+            EXPECT_THAT(flowed(report), HasSubstr(flowed(text)));
         if (c.status == 2) {
             EXPECT_EQ(result.out, "");
         }
@@ -255,8 +264,8 @@ TEST(DiffProgramTest, BisectsALongScriptToItsLine)
     ProgramResult result = run_diff(script, {faulty("equal_right")});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_THAT(result.out, HasSubstr(", after line 60,001:\n    insert 0\n\nEqual values placed on the other side"));
-    EXPECT_THAT(result.out, HasSubstr("at checkpoints beyond"));
-    EXPECT_THAT(result.out, HasSubstr(" by bisection, in "));
+    EXPECT_THAT(flowed(result.out), HasSubstr("at checkpoints beyond"));
+    EXPECT_THAT(flowed(result.out), HasSubstr(" by bisection, in "));
 }
 
 TEST(DiffProgramTest, DrawsBothTreesAsOneGraph)

@@ -32,6 +32,30 @@ std::string shown(std::string_view bytes, bool at_terminal)
     return text;
 }
 
+// The lines of text, each wrapped at blanks to at most width columns where
+// its words allow.
+std::string wrapped(std::string_view text, size_t width = 78)
+{
+    std::string lines;
+    while (!text.empty()) {
+        std::string_view line = text.substr(0, text.find('\n'));
+        text.remove_prefix(std::min(line.size() + 1, text.size()));
+        while (line.size() > width) {
+            size_t blank = line.rfind(' ', width);
+            if (blank == std::string_view::npos || blank == 0)
+                blank = line.find(' ', width);
+            if (blank == std::string_view::npos)
+                break;
+            lines += line.substr(0, blank);
+            lines += '\n';
+            line.remove_prefix(blank + 1);
+        }
+        lines += line;
+        lines += '\n';
+    }
+    return lines;
+}
+
 std::string without_newline(std::string_view line)
 {
     return std::string(line.substr(0, line.size() - (line.ends_with('\n') ? 1 : 0)));
@@ -259,7 +283,7 @@ std::string describe_kind(const TreeDifference& d, const ListedTree& here, const
     case DifferenceKind::equal_values_other_side:
         text = "Equal values placed on the other side, at " + where +
             "\nBoth trees hold the same values in the same order, and both are AVL trees: where " + names.here +
-            " puts a value equal to one in the tree, " + names.there +
+            " puts a value equal to one in the tree to its left, " + names.there +
             " puts it on the other side. That is a common and legitimate choice, and neither tree is wrong; but "
             "from here on the trees differ, so the lines after this one were not compared.\n";
         break;
@@ -293,7 +317,7 @@ void describe_trees(std::string* report, const LineAnswers& line, const ReportNa
     TreeDifference d = compare_trees(here, there);
     if (d.kind == DifferenceKind::none)
         return;
-    *report += describe_kind(d, here, there, names);
+    *report += wrapped(describe_kind(d, here, there, names));
     std::vector<LineMark> here_marks = {{d.path, value_text(here, d.here) + " here"}};
     std::vector<LineMark> there_marks = {{d.path, value_text(there, d.there) + " there"}};
     if (d.unbalanced >= 0 && d.unbalanced_path != d.path)
@@ -326,7 +350,7 @@ std::string describe_method(const DiffSearch& search, const Script& script)
             with_commas(search.bisect_lo + 1) + " and " + with_commas(search.bisect_hi) + " by bisection, in " +
             with_commas(static_cast<uint64_t>(search.probes)) + (search.probes == 1 ? " run" : " runs") +
             " of the script's first lines, each with one list at the end";
-    return text + ".\n";
+    return wrapped(text + ".");
 }
 
 std::string describe_line(const DiffSearch& search, const Script& script, bool at_terminal)
