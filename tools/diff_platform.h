@@ -32,12 +32,9 @@ struct ProgramEnd {
     std::string why;
 };
 
-/// True when end is an exit with status 0.
-bool ended_well(const ProgramEnd& end);
-
-/// How end reads in a sentence: "exited with status 3", "was ended by signal
-/// 6 (Aborted)", "could not be started: No such file or directory".
-std::string describe_program_end(const ProgramEnd& end);
+/// How an end that was the program's own (exited or signalled) reads in a
+/// sentence: "exited with status 3", "was ended by signal 6 (Aborted)".
+std::string describe_own_end(const ProgramEnd& end);
 
 /// Where the programs' output goes, piece by piece, as it arrives.
 class ProgramOutputSink {

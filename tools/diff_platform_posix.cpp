@@ -182,27 +182,12 @@ bool find_avltree_beside_this_program(std::string* path, std::string* why)
     return true;
 }
 
-bool ended_well(const ProgramEnd& end)
+std::string describe_own_end(const ProgramEnd& end)
 {
-    return end.kind == ProgramEnd::Kind::exited && end.status == 0;
-}
-
-std::string describe_program_end(const ProgramEnd& end)
-{
-    switch (end.kind) {
-    case ProgramEnd::Kind::exited:
-        return "exited with status " + std::to_string(end.status);
-    case ProgramEnd::Kind::signalled:
+    if (end.kind == ProgramEnd::Kind::signalled)
         return "was ended by signal " + std::to_string(end.status) + " (" + strsignal(static_cast<int>(end.status)) +
             ")";
-    case ProgramEnd::Kind::timed_out:
-        return "stopped answering, and was ended";
-    case ProgramEnd::Kind::stopped:
-        return "was ended";
-    case ProgramEnd::Kind::not_started:
-        break;
-    }
-    return "could not be started: " + end.why;
+    return "exited with status " + std::to_string(end.status);
 }
 
 void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double timeout_seconds)

@@ -276,31 +276,14 @@ bool find_avltree_beside_this_program(std::string* path, std::string* why)
     return true;
 }
 
-bool ended_well(const ProgramEnd& end)
+std::string describe_own_end(const ProgramEnd& end)
 {
-    return end.kind == ProgramEnd::Kind::exited && end.status == 0;
-}
-
-std::string describe_program_end(const ProgramEnd& end)
-{
-    switch (end.kind) {
-    case ProgramEnd::Kind::exited:
-        if (static_cast<unsigned long>(end.status) >= 0xc0000000) {
-            char code[16];
-            snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(end.status));
-            return std::string("ended by exception ") + code;
-        }
-        return "exited with status " + std::to_string(end.status);
-    case ProgramEnd::Kind::signalled:
-        return "was ended by signal " + std::to_string(end.status);
-    case ProgramEnd::Kind::timed_out:
-        return "stopped answering, and was ended";
-    case ProgramEnd::Kind::stopped:
-        return "was ended";
-    case ProgramEnd::Kind::not_started:
-        break;
-    }
-    return "could not be started: " + end.why;
+    auto status = static_cast<unsigned long>(end.status);
+    if (status < 0xc0000000)
+        return "exited with status " + std::to_string(status);
+    char code[16];
+    snprintf(code, sizeof code, "0x%08lX", status);
+    return std::string("ended by exception ") + code;
 }
 
 void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double timeout_seconds)

@@ -124,6 +124,27 @@ ListingPoints points_after(const Script& script, std::initializer_list<size_t> l
 
 }  // namespace
 
+bool ended_well(const ProgramEnd& end)
+{
+    return end.kind == ProgramEnd::Kind::exited && end.status == 0;
+}
+
+std::string describe_program_end(const ProgramEnd& end)
+{
+    switch (end.kind) {
+    case ProgramEnd::Kind::exited:
+    case ProgramEnd::Kind::signalled:
+        return describe_own_end(end);
+    case ProgramEnd::Kind::timed_out:
+        return "stopped answering, and was ended";
+    case ProgramEnd::Kind::stopped:
+        return "was ended";
+    case ProgramEnd::Kind::not_started:
+        break;
+    }
+    return "could not be started: " + end.why;
+}
+
 size_t final_segment(const DiffRun& run)
 {
     bool listed_last = !run.points.empty() && run.points.back() == run.last;

@@ -26,6 +26,13 @@
 #include "diff_script.h"
 #include "program_answers.h"
 
+/// True when end is an exit with status 0.
+bool ended_well(const ProgramEnd& end);
+
+/// How end reads in a sentence: "exited with status 3", "stopped
+/// answering, and was ended", "could not be started: ...".
+std::string describe_program_end(const ProgramEnd& end);
+
 /// One program of a run: what it answered, how it ended, and the end of
 /// what it wrote on standard error.
 struct ProgramResult {

@@ -106,7 +106,6 @@ private:
     bool line_begun_ = false;
     std::string rest_;
     // The segment being read.
-    bool in_report_ = false;
     uint64_t listing_lines_ = 0;
     uint64_t listings_ = 0;
     uint64_t listings_hash_;
