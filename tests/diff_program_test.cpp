@@ -136,6 +136,13 @@ TEST(DiffProgramTest, FindsEachFaultyProgramsFaultAtItsLine)
          "exited with status 3, at the end of its input, after line 2:\n    insert 2\n"
          "It answered every line as avltree does.\n",
          {}},
+        {"answer_at_end",
+         "insert 1\n",
+         {},
+         1,
+         ", at the end of its input, after line 1:\n    insert 1\n",
+         {"At the end of the input, after the last listing:\n    avltree:\n        (nothing)\n    PROGRAM:\n"
+          "        bye: not a command.\n"}},
         {"hang_at_50",
          inserts(1, 60),
          {"--timeout", "2"},
