@@ -18,6 +18,9 @@
 // Called by the page:
 //   send_input(bytes)   queues input and wakes main if it sleeps
 //   end_input()         the input ends once what is queued has been read
+//   close_streams()     main never runs again, and nothing outside the
+//                       module holds on to it, so that the module and its
+//                       memory can go
 //
 // Standard input answers poll truthfully: readable when bytes are queued or
 // the input has ended. Every yield_bytes of input main sleeps for one turn of
@@ -40,6 +43,7 @@ function install_page_streams() {
     var input_ended = false;
     var read_since_yield = 0;
     var wake = null;  // while main sleeps: the call that wakes it
+    var closed = false;
 
     // Copies up to length queued bytes to the heap at offset; 0 at the end of
     // the input.
@@ -106,7 +110,9 @@ function install_page_streams() {
     }
 
     // A task of its own, without the delay a nested setTimeout gets. Under
-    // node the port keeps the process alive only while a turn is due.
+    // node the port keeps the process alive only while a turn is due. A
+    // port that listens is held by the browser until it is closed, and with
+    // it everything its listener reaches: the whole module.
     var channel = new MessageChannel();
     var turns = [];
     var port = channel.port1;
@@ -129,7 +135,10 @@ function install_page_streams() {
         if (wake !== null) {
             var run = wake;
             // Not from inside a call into the program.
-            Promise.resolve().then(run);
+            Promise.resolve().then(function () {
+                if (!closed)
+                    run();
+            });
         }
     }
 
@@ -141,6 +150,15 @@ function install_page_streams() {
     Module['end_input'] = function () {
         input_ended = true;
         wake_soon();
+    };
+    Module['close_streams'] = function () {
+        closed = true;
+        queue = [];
+        wake = null;
+        turns = [];
+        port.onmessage = null;
+        port.close();
+        channel.port2.close();
     };
 
     function writer(fd) {

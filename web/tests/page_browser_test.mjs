@@ -2,8 +2,8 @@
 // keyboard, the file picker and dropped files, compared with the native
 // program's output. One group of cases a run:
 //
-//   node page_browser_test.mjs group=session|failures|scripts chromium=PATH site=SITE_DIR
-//       native=avltree examples=DIR artifacts=DIR
+//   node page_browser_test.mjs group=session|failures|scripts|releases chromium=PATH
+//       site=SITE_DIR native=avltree examples=DIR artifacts=DIR
 //
 // Screenshots and the browser's log go to artifacts.
 import {test, before, after} from 'node:test';
@@ -107,6 +107,16 @@ async function assert_picture_is(page, listing, what) {
 }
 
 const marked = (nodes, mark) => nodes.filter((node) => node.marks.includes(mark)).map((node) => node.value);
+
+// The native program's listings after each of lines: listings[k] is that
+// of the tree after the first k lines.
+function native_listings(lines) {
+    const separator = 'avltree_test_separator';
+    const script = [separator, 'list', separator, ...lines.flatMap((line) => [line, separator, 'list', separator])];
+    // What each line wrote, then the listing after it.
+    const pieces = native(script.join('\n') + '\n').toString('latin1').split(`${separator}: not a command.\n`);
+    return pieces.filter((_, i) => i % 2 === 1).map((listing) => Buffer.from(listing, 'latin1'));
+}
 
 if (args.group === 'session') {
     test('a typed session: the transcript is the native output, the picture the listing', async () => {
@@ -437,5 +447,41 @@ if (args.group === 'scripts') {
         const manual = await (await fetch(site.url + 'manual.html')).text();
         assert.match(manual, /avltree\s+-\s+keep\s+a\s+balanced\s+binary\s+search\s+tree/);
         assert.equal(await page.evaluate('document.querySelector("a[href=\'manual.html\']") !== null'), true);
+    });
+}
+
+if (args.group === 'releases') {
+    test('the programs the page no longer needs are released: 300 steps back, then 300 new sessions, in one tab', async () => {
+        const page = await open_page();
+        const lines = Array.from({length: 300}, (_, i) => `insert ${i}`);
+        const listings = native_listings(lines);
+        await page.evaluate(`window.avltree_page.run_script(new TextEncoder().encode(${JSON.stringify(lines.join('\n'))}))`);
+        await idle(page);
+        // Each step back makes its tree again in a program of its own.
+        await page.evaluate('document.getElementById("picture").focus()');
+        for (let count = lines.length - 1; count >= 0; count--) {
+            await page.press('PageUp');
+            const label = count === 0 ? 'Before the first of 300 lines' : `Line ${count} of 300: ${lines[count - 1]}`;
+            await page.wait_for(`document.getElementById("step-label").textContent === ${JSON.stringify(label)} &&
+                document.getElementById("tree-summary").textContent.startsWith(${JSON.stringify(
+                count === 0 ? 'The tree is empty.' : `${count} node`)})`);
+            const shown = await page.evaluate('Array.from(window.avltree_page.state.listing)');
+            assert.deepEqual(Buffer.from(shown), listings[count], `the tree after ${count} lines`);
+        }
+        // Each new session drops the last one's program and history.
+        for (let session = 0; session < 300; session++) {
+            const shown = await page.evaluate(`(async () => {
+                const page = window.avltree_page;
+                document.getElementById('new-session').click();
+                await page.idle();
+                await page.run_line(new TextEncoder().encode('insert ${session}'));
+                return [document.getElementById('session').textContent,
+                    document.getElementById('step-label').textContent, Array.from(page.state.listing)];
+            })()`);
+            assert.deepEqual([shown[0], shown[1], Buffer.from(shown[2]).toString()],
+                ['', `Line 1 of 1: insert ${session}`, `\t$\n${session}\n\t$\n`], `session ${session}`);
+        }
+        // Of the 601 programs started, only the session's own holds memory.
+        assert.equal(await page.live_memories(), 1);
     });
 }

@@ -3,6 +3,9 @@
 // buttons, the transcript of what the program wrote, the program's state,
 // and the session's commands in the page's address (#, then the lines,
 // URL-encoded, one per line).
+//
+// The page owns the session's program and its history: a new session
+// releases both before it starts its own.
 import {decode_fragment, encode_fragment, join_lines, printable, utf8} from './bytes.js';
 import {picture_svg, TreeView} from './draw.js';
 import {ask_for_tree, History} from './history.js';
@@ -241,6 +244,10 @@ function before_text(described) {
 async function show_step() {
     const request = ++state.shown_request;
     const history = state.history;
+    if (!history)
+        return;
+    // The trees being made again for steps shown before are not wanted.
+    history.abandon_replays();
     const index = state.viewing;
     if (index < 0)
         state.before = false;
@@ -256,6 +263,8 @@ async function show_step() {
             element('change').textContent = 'Running the lines before this one again, to make its tree…';
     }, 150);
     let after = await history.tree_after(index);
+    if (request !== state.shown_request)
+        return;
     let text;
     let tree = after;
     const ended_here = history.ended_at === index && (after === null || after.listing === null);
@@ -317,11 +326,20 @@ function update_address() {
 
 // Running.
 
+// Releases the session's program and the history's, and forgets them.
+function end_session() {
+    state.program?.release();
+    state.history?.release();
+    state.program = null;
+    state.history = null;
+}
+
 /// A new program and an empty history; then script's lines (bytes, lines
 /// ended by newlines), if any, run as a script.
 async function new_session(script = new Uint8Array(0)) {
     set_busy(1);
     set_status('Starting the program…');
+    end_session();
     clear_transcript();
     try {
         state.program = await start_program(state.code, {memory_limit: state.memory_mib * 1048576});
@@ -521,8 +539,10 @@ function wire() {
     element('zoom-change').addEventListener('click', () => view.zoom_to([...state.marks.keys()]));
     element('download-session').addEventListener('click', () =>
         download('session.txt', 'text/plain', state.written.map(({bytes}) => bytes)));
-    element('download-commands').addEventListener('click', () =>
-        download('commands.txt', 'text/plain', [state.history.bytes(0, state.history.length)]));
+    element('download-commands').addEventListener('click', () => {
+        if (state.history)
+            download('commands.txt', 'text/plain', [state.history.bytes(0, state.history.length)]);
+    });
     element('download-listing').addEventListener('click', () => {
         if (state.listing)
             download('listing.txt', 'text/plain', [state.listing]);

@@ -13,6 +13,9 @@
 // Lines are kept as they were sent, in blocks of bytes (a script's file is
 // one block), so a script of a million lines costs its bytes and an offset
 // a line.
+//
+// The history owns the programs it starts, and releases each once its run is
+// done, or when it is released itself.
 import {start_program} from './run.js';
 
 const list_command = new TextEncoder().encode('list\n');
@@ -68,6 +71,10 @@ export class History {
         // number of steps when it was the end of the input), and how.
         this.ended_at = null;
         this.ended = null;
+        // The runs under way in programs of the history's own: {kind:
+        // 'replay' | 'search', program (null while it starts), released}.
+        this.runs = new Set();
+        this.released = false;
     }
 
     /// Adds a step for each line of bytes, lines each ended by a newline;
@@ -155,12 +162,15 @@ export class History {
     }
 
     /// The tree after step index (-1: before the first), made again when it
-    /// was not kept. Null when there is none: the program had ended by then.
+    /// was not kept. Null when there is none (the program had ended by then),
+    /// or when the run that made it again was abandoned.
     async tree_after(index) {
         if (index < 0)
             return {listing: empty_listing, described: {changes: 0, last: null}};
         if (!this.trees.has(index) && (this.ended_at === null || index < this.ended_at)) {
             const again = await this.run_again(index);
+            if (again === null)
+                return null;
             if (!this.outputs.has(index))
                 this.outputs.set(index, again.output);
             this.set_tree(index, again.tree);
@@ -168,12 +178,55 @@ export class History {
         return this.trees.get(index) ?? null;
     }
 
-    async run_again(index) {
-        const program = await start_program(this.code, {memory_limit: this.memory_limit});
-        await this.send(program, 0, index);
-        program.begin_step();
-        const {output} = await program.send(this.bytes(index, index + 1), {by_lines: true});
-        return {output, tree: await ask_for_tree(program)};
+    // Runs the lines up to index again and asks for the tree, or null when
+    // abandoned.
+    run_again(index) {
+        return this.run_in_new_program('replay', this.memory_limit, async (program) => {
+            await this.send(program, 0, index);
+            program.begin_step();
+            const {output} = await program.send(this.bytes(index, index + 1), {by_lines: true});
+            const tree = await ask_for_tree(program);
+            return program.released ? null : {output, tree};
+        });
+    }
+
+    // Resolves to what run(program) resolves to, program being a new
+    // program of the history's own, released once run is done.
+    async run_in_new_program(kind, memory_limit, run) {
+        const entry = {kind, program: null, released: this.released};
+        this.runs.add(entry);
+        try {
+            entry.program = await start_program(this.code, {memory_limit});
+            if (entry.released)
+                entry.program.release();
+            return await run(entry.program);
+        } finally {
+            this.runs.delete(entry);
+            entry.program?.release();
+        }
+    }
+
+    // Releases the programs of the runs under way of kind, or of all.
+    release_runs(kind = null) {
+        for (const entry of this.runs) {
+            if (kind !== null && entry.kind !== kind)
+                continue;
+            entry.released = true;
+            entry.program?.release();
+        }
+    }
+
+    /// Releases the programs making trees again for tree_after calls under
+    /// way, whose calls resolve to null: for a page that no longer shows
+    /// those steps.
+    abandon_replays() {
+        this.release_runs('replay');
+    }
+
+    /// Releases every program of the history's own, now and from now on.
+    release() {
+        this.released = true;
+        this.release_runs();
     }
 
     /// Sends the lines of steps [first, end) to program in slices, calling
@@ -212,17 +265,18 @@ export class History {
         return block.first + lo;
     }
 
-    /// Finds, by running the lines again one at a time from first, the step
-    /// at which a program ended.
-    async find_end(first, end) {
-        const program = await start_program(this.code, {memory_limit: this.memory_limit});
-        await this.send(program, 0, first);
-        for (let index = first; index < end; index++) {
-            const {ended} = await program.send(this.bytes(index, index + 1), {by_lines: true});
-            if (ended !== null)
-                return index;
-        }
-        return end - 1;
+    /// Finds, by running the lines again one at a time from first, in a new
+    /// program, the step at which a program ended.
+    find_end(first, end) {
+        return this.run_in_new_program('search', this.memory_limit, async (program) => {
+            await this.send(program, 0, first);
+            for (let index = first; index < end; index++) {
+                const {ended} = await program.send(this.bytes(index, index + 1), {by_lines: true});
+                if (ended !== null)
+                    return index;
+            }
+            return end - 1;
+        });
     }
 
     /// Forgets the steps after index.

@@ -7,9 +7,12 @@
 //   const {output} = await program.send(bytes);   // run until it waits again
 //   program.describe_step();                      // what the step changed
 //   await program.end();                          // end of input
+//   program.release();                            // once it is not needed
 //
 // The program counts its streams as terminals, as at a console, unless told
-// otherwise. Only one send or end runs at a time.
+// otherwise. Only one send or end runs at a time. A program holds its memory
+// until it is released, even once main has returned: whoever starts one
+// releases it.
 import create_program from '../program.js';
 
 const page_size = 65536;
@@ -43,8 +46,10 @@ class Program {
     constructor() {
         this.module = null;
         // Set once main has returned, or the program has stopped: {status},
-        // or {failure: 'check' | 'runtime', message}.
+        // or {failure: 'check' | 'runtime', message}; or {released: true}
+        // when it was released before that.
         this.ended = null;
+        this.released = false;
         this.output = [];  // {fd, bytes} of the send or end under way
         this.settle = null;  // resolves the send or end under way
         this.abort_message = null;
@@ -87,6 +92,20 @@ class Program {
         this.settle = null;
         this.output = [];
         settle({output, ended: this.ended});
+    }
+
+    /// Ends the program where it stands, without the end of its input, and
+    /// lets go of its instance and its memory. A send or end under way
+    /// resolves at once with what was written so far; every call after
+    /// resolves as for a program that has ended.
+    release() {
+        if (this.released)
+            return;
+        this.released = true;
+        this.ended ??= {released: true};
+        this.module?.close_streams();
+        this.module = null;
+        this.finish_step();
     }
 
     /// Forgets what the tree did so far; describe_step tells what it does
