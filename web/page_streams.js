@@ -18,6 +18,11 @@
 // Called by the page:
 //   send_input(bytes)   queues input and wakes main if it sleeps
 //   end_input()         the input ends once what is queued has been read
+//   ran_lines_taken()   whether every line main has taken so far ran
+//                       whole: it took no part of a line beyond them, and
+//                       asked for more input (read or polled) after the
+//                       last; once main has ended, whether it ended between
+//                       two lines rather than in one
 //   close_streams()     main never runs again, and nothing outside the
 //                       module holds on to it, so that the module and its
 //                       memory can go
@@ -43,6 +48,8 @@ function install_page_streams() {
     var input_ended = false;
     var read_since_yield = 0;
     var wake = null;  // while main sleeps: the call that wakes it
+    var taken_to_newline = true;  // the last byte taken was a newline
+    var ran_taken = true;
     var closed = false;
 
     // Copies up to length queued bytes to the heap at offset; 0 at the end of
@@ -68,7 +75,17 @@ function install_page_streams() {
                 break;
         }
         read_since_yield += n;
+        if (n > 0) {
+            taken_to_newline = HEAPU8[offset + n - 1] === 10;
+            ran_taken = false;
+        }
         return n;
+    }
+
+    // Main asks for more only once it has run what it took.
+    function ask_for_input() {
+        if (taken_to_newline)
+            ran_taken = true;
     }
 
     function sleep_until(start) {
@@ -88,6 +105,7 @@ function install_page_streams() {
             return Asyncify.handleSleep(function () {});
         if (Asyncify.state === Asyncify.State.Unwinding)
             return 0;
+        ask_for_input();
         if (queue.length > 0 && read_since_yield < yield_bytes)
             return take(offset, length);
         if (queue.length > 0) {
@@ -151,6 +169,9 @@ function install_page_streams() {
         input_ended = true;
         wake_soon();
     };
+    Module['ran_lines_taken'] = function () {
+        return ran_taken;
+    };
     Module['close_streams'] = function () {
         closed = true;
         queue = [];
@@ -187,6 +208,7 @@ function install_page_streams() {
         make_device(0, {
             read: read_input,
             poll: function () {
+                ask_for_input();
                 return queue.length > 0 || input_ended ? POLLIN : 0;
             },
         }),

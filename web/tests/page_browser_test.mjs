@@ -118,6 +118,26 @@ function native_listings(lines) {
     return pieces.filter((_, i) => i % 2 === 1).map((listing) => Buffer.from(listing, 'latin1'));
 }
 
+let downloads = null;
+
+// Clicks the download button id and resolves to the file it gives: {name,
+// bytes}.
+async function download(page, id) {
+    if (downloads === null) {
+        downloads = path.join(work, 'downloads');
+        mkdirSync(downloads);
+        // Each file is saved under its download's id.
+        await browser.send('Browser.setDownloadBehavior',
+            {behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true});
+    }
+    const began = browser.event('Browser.downloadWillBegin', undefined);
+    const done = browser.event('Browser.downloadProgress', undefined, (event) => event.state === 'completed');
+    await page.evaluate(`document.getElementById(${JSON.stringify(id)}).click()`);
+    const [{guid, suggestedFilename}, completed] = await Promise.all([began, done]);
+    assert.equal(completed.guid, guid);
+    return {name: suggestedFilename, bytes: readFileSync(path.join(downloads, guid))};
+}
+
 if (args.group === 'session') {
     test('a typed session: the transcript is the native output, the picture the listing', async () => {
         const page = await open_page();
@@ -272,25 +292,58 @@ if (args.group === 'session') {
 }
 
 if (args.group === 'failures') {
-    test('memory that runs out: the failure report in the transcript, the state said plainly', async () => {
+    test('memory that runs out: the report, the line it ended in, the lines after it kept for a higher limit', async () => {
         const page = await open_page({}, 'index.html?memory=4');
-        const lines = Array.from({length: 300000}, (_, i) => `insert ${i}`);
-        const script = path.join(work, 'many-inserts.txt');
-        writeFileSync(script, 'insert 1\nlist\n' + lines.join('\n') + '\n');
-        await page.set_files('#script-file', [script]);
+        const lines = ['insert 1', 'list', ...Array.from({length: 300000}, (_, i) => `insert ${i}`), 'list', 'foo'];
+        const script = Buffer.from(lines.join('\n') + '\n');
+        const file = path.join(work, 'many-inserts.txt');
+        writeFileSync(file, script);
+        await page.set_files('#script-file', [file]);
         await page.wait_for('window.avltree_page.state.program.ended !== null && window.avltree_page.state.busy === 0');
         const session = await text_of(page, 'session');
-        assert.match(session, /^\t\$\n1\n\t\$\nError!\n[a-z_1]+: malloc failed\.\n\n$|^\t\$\n1\n\t\$\nError!\nFailed to malloc in expand_name\.\n\n$/);
-        assert.match(await text_of(page, 'status'), /^Memory ran out \(the limit is 4 MiB\)/);
+        const report = /^\t\$\n1\n\t\$\nError!\n(.*)\n\n$/.exec(session)?.[1];
+        assert.match(report, /^[a-z_1]+: malloc failed\.$|^Failed to malloc in expand_name\.$/, session);
         assert.equal(await page.evaluate('document.getElementById("status").className'), 'failure');
         assert.equal(await page.evaluate('document.getElementById("command").disabled'), true);
-        // The history stops at the line that ran out, and shows the tree
-        // before it.
-        const label = await text_of(page, 'step-label');
-        const at = Number(/^Line (\d+) of \1:/.exec(label)?.[1]);
-        assert.ok(at > 10000 && at < 300002, label);
-        assert.match(await text_of(page, 'change'), /freed its tree/);
+        // accept_command allocates before it reads a line: then the program
+        // ended after the last line it read, which ran whole. Any other
+        // report comes from within the line it was reading or running.
+        const between = report === 'accept_command: malloc failed.';
+        const status = await text_of(page, 'status');
+        const place = /^Memory ran out \(the limit is 4 MiB\) (during|after) line ([\d,]+): the program wrote its failure report.* Lines ([\d,]+) to 300,004 were not run\. Choose a higher limit/.exec(status);
+        assert.ok(place, status);
+        const number = (text) => Number(text.replaceAll(',', ''));
+        assert.equal(place[1], between ? 'after' : 'during', status);
+        const named = number(place[2]);
+        const lines_run = between ? named : named - 1;
+        assert.equal(number(place[3]), lines_run + (between ? 1 : 2), status);
+        assert.ok(lines_run > 10000 && lines_run < 300000, status);
+        // Shown: the last line that ran and its tree, or the line the program
+        // ended in and the tree before it. Each line that ran but the list
+        // inserted a node.
+        const nodes = `${(lines_run - 1).toLocaleString('en')} nodes`;
+        assert.equal(await text_of(page, 'step-label'), `Line ${named} of 300004: ${lines[named - 1]}`);
+        assert.ok((await text_of(page, 'tree-summary')).startsWith(nodes), await text_of(page, 'tree-summary'));
+        assert.match(await text_of(page, 'change'),
+            between ? new RegExp(`^Added ${lines[named - 1].split(' ')[1]};`) : /^The program ended during this line/);
         await page.screenshot(path.join(args.artifacts, 'out-of-memory.png'));
+        // The lines not run stay: in the history, marked, and in the
+        // Commands download.
+        await page.evaluate('document.getElementById("last-step").click()');
+        await page.wait_for('document.getElementById("change").textContent.startsWith("Not run: the program had ended")');
+        assert.equal(await text_of(page, 'step-label'), 'Line 300004 of 300004 (not run): foo');
+        assert.ok((await text_of(page, 'tree-summary')).startsWith(nodes));
+        assert.ok((await download(page, 'download-commands')).bytes.equals(script));
+        // A higher limit runs them all.
+        await page.evaluate(`(() => {
+            const limit = document.getElementById('memory-limit');
+            limit.value = '64';
+            limit.dispatchEvent(new Event('change'));
+        })()`);
+        await page.wait_for('window.avltree_page.state.busy === 0 && window.avltree_page.state.history.length === 300004', 60000);
+        assert.equal(await page.evaluate('window.avltree_page.state.program.ended'), null);
+        assert.ok((await text_of(page, 'session')).endsWith('foo: not a command.\n'));
+        assert.match(await text_of(page, 'tree-summary'), /^300,001 nodes/);
     });
 
     test('a failed check: the report on standard error, the state said plainly', async () => {
@@ -304,9 +357,28 @@ if (args.group === 'failures') {
         const session = await text_of(page, 'session');
         assert.match(session, /\t\$\n5\nAssertion failed: node->height == calc_chlnbased_tnheight\(node\), file avltree, line \d+\n$/);
         assert.equal(await page.evaluate('document.querySelector("#session .stderr").textContent.startsWith("Assertion failed")'), true);
-        assert.match(await text_of(page, 'status'), /^A consistency check failed/);
+        assert.match(await text_of(page, 'status'), /^A consistency check failed during line 3:/);
         assert.equal(await page.evaluate('document.getElementById("status").getAttribute("role")'), 'alert');
         await page.screenshot(path.join(args.artifacts, 'failed-check.png'));
+
+        // In a script, the lines after the one that failed stay, marked,
+        // in the history and in the address.
+        const second = await open_page();
+        await type_line(second, 'insert 5');
+        await type_line(second, 'insert 987654321');
+        assert.ok(await second.evaluate(
+            `(${spoil_stored_height.toString()})(window.avltree_page.program().module.HEAP32, 987654321)`));
+        await second.evaluate('window.avltree_page.run_script(new TextEncoder().encode("list\\ninsert 7\\n"))');
+        await idle(second);
+        assert.match(await text_of(second, 'status'), /^A consistency check failed during line 3: .* Line 4 was not run\./);
+        assert.equal(await text_of(second, 'step-label'), 'Line 3 of 4: list');
+        assert.equal(await text_of(second, 'change'), 'The program stopped during this line; this is the tree before it.');
+        const address = await second.evaluate('location.href');
+        assert.ok(address.endsWith('#insert%205%0Ainsert%20987654321%0Alist%0Ainsert%207'), address);
+        await second.evaluate('document.getElementById("step-forward").click()');
+        await second.wait_for('document.getElementById("step-label").textContent === "Line 4 of 4 (not run): insert 7"');
+        await second.wait_for('document.getElementById("change").textContent === ' +
+            '"Not run: the program had stopped during line 3. This is the tree after line 2, the last that ran."');
     });
 
     test('the end of input: by the button, and by Ctrl-D on an empty line', async () => {
@@ -362,29 +434,23 @@ if (args.group === 'scripts') {
     });
 
     test('downloads: the session, the listing, the picture and the commands', async () => {
-        const downloads = path.join(work, 'downloads');
-        mkdirSync(downloads);
-        await browser.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads, eventsEnabled: true});
         const page = await open_page();
         const lines = ['insert 3', 'insert 1', 'x\u00e9', 'insert 2', 'list'];
         for (const line of lines)
             await type_line(page, line);
-        const names = ['session.txt', 'listing.txt', 'tree.svg', 'commands.txt'];
-        for (const [id, name] of [['download-session', names[0]], ['download-listing', names[1]],
-            ['download-picture', names[2]], ['download-commands', names[3]]]) {
-            const done = browser.event('Browser.downloadProgress', undefined, (event) => event.state === 'completed');
-            await page.evaluate(`document.getElementById(${JSON.stringify(id)}).click()`);
-            await done;
-            await page.wait_for('true');
-            assert.ok(readdirSync(downloads).includes(name), `${name} in ${readdirSync(downloads)}`);
+        const files = {};
+        for (const id of ['download-session', 'download-listing', 'download-picture', 'download-commands']) {
+            const {name, bytes} = await download(page, id);
+            files[name] = bytes;
         }
+        assert.deepEqual(Object.keys(files), ['session.txt', 'listing.txt', 'tree.svg', 'commands.txt']);
         const script = Buffer.from(lines.join('\n') + '\n');
-        assert.deepEqual(readFileSync(path.join(downloads, 'session.txt')), run([args.native], script).stdout);
+        assert.deepEqual(files['session.txt'], run([args.native], script).stdout);
         const listing = run([args.native], Buffer.concat([script, Buffer.from('list\n')])).stdout
             .subarray(run([args.native], script).stdout.length);
-        assert.deepEqual(readFileSync(path.join(downloads, 'listing.txt')), listing);
-        assert.deepEqual(readFileSync(path.join(downloads, 'commands.txt')), script);
-        const svg = readFileSync(path.join(downloads, 'tree.svg'), 'utf8');
+        assert.deepEqual(files['listing.txt'], listing);
+        assert.deepEqual(files['commands.txt'], script);
+        const svg = files['tree.svg'].toString();
         assert.ok(svg.startsWith('<svg xmlns="http://www.w3.org/2000/svg"'));
         assert.deepEqual([...svg.matchAll(/data-value="(-?\d+)"/g)].map((m) => Number(m[1])), [1, 2, 3]);
     });

@@ -280,9 +280,6 @@ test('the history: its lines as sent, and the trees made again equal to those as
     assert.equal(await history.tree_after(forgotten), null);
     assert.equal(history.trees.has(forgotten), false);
     assert.equal(history.runs.size, 0);
-    history.truncate(history.length - 3);
-    assert.equal(Buffer.from(history.bytes(0, history.length)).toString('latin1'),
-        Buffer.concat(blocks.slice(0, 2)).toString('latin1'));
 });
 
 test('the named rotations of small trees', async () => {
@@ -350,6 +347,19 @@ test('a released program stops where it stands and lets go of its memory, whethe
     assert.deepEqual(memories.map((memory) => memory.deref() === undefined), [true, true, true]);
 });
 
+test('whether every line a program took ran whole: at a line\'s end, and within a line, short or long', async () => {
+    const program = await runner.start_program(code);
+    const sent = async (text) => {
+        await program.send(Buffer.from(text), {by_lines: true});
+        return program.ran_lines_taken();
+    };
+    assert.equal(program.ran_lines_taken(), true);
+    // A line longer than 1023 bytes is read in pieces, each run on its own.
+    assert.deepEqual([await sent('insert 1\n'), await sent('insert'), await sent(' 2\n'), await sent(' '.repeat(3000)),
+        await sent('list' + ' '.repeat(3000) + '\n')], [true, false, true, false, true]);
+    program.release();
+});
+
 test('memory that runs out: the failure report, and status 1', async () => {
     const messages = ['insert_value_totree_1: malloc failed.', 'accept_command: malloc failed.',
         'execute_command: malloc failed.', 'Failed to malloc in expand_name.'];
@@ -364,6 +374,10 @@ test('memory that runs out: the failure report, and status 1', async () => {
         assert.ok(messages.some((message) => written === `Error!\n${message}\n\n`), JSON.stringify(written));
         assert.deepEqual(program.ended, {status: 1});
         assert.equal(program.describe_step(), null);
+        // accept_command allocates before it reads: then every line taken
+        // ran, and the program ended between two.
+        if (by_lines)
+            assert.equal(program.ran_lines_taken(), written === 'Error!\naccept_command: malloc failed.\n\n', written);
     }
 });
 
@@ -376,6 +390,7 @@ test('a failed check: the lines listed before it, the report on standard error, 
     assert.match(bytes_of(output, 2).toString(),
         /^Assertion failed: node->height == calc_chlnbased_tnheight\(node\), file avltree, line \d+\n$/);
     assert.equal(ended.failure, 'check');
+    assert.equal(program.ran_lines_taken(), false);
 });
 
 test('standard input answers poll: ready when bytes wait or input has ended', async () => {

@@ -19,8 +19,9 @@ const page_size = 65536;
 // What program.wasm is linked with: its memory starts this large.
 const initial_memory = 2 << 20;
 
-/// The smallest memory limit a program can start with.
+/// The smallest and the largest memory limits a program can start with.
 export const smallest_memory_limit = 4 << 20;
+export const largest_memory_limit = 2 ** 31;
 
 /// The compiled program, to start any number of times.
 export async function load_program_code(url) {
@@ -94,6 +95,14 @@ class Program {
         settle({output, ended: this.ended});
     }
 
+    /// Whether every line the program has taken from its input ran whole,
+    /// as far as it is known: the program took no part of a line after them,
+    /// and has asked for more input since. Once it has ended, whether it
+    /// ended between two lines rather than during one.
+    ran_lines_taken() {
+        return this.module?.ran_lines_taken() ?? false;
+    }
+
     /// Ends the program where it stands, without the end of its input, and
     /// lets go of its instance and its memory. A send or end under way
     /// resolves at once with what was written so far; every call after
@@ -128,9 +137,9 @@ class Program {
 /// may grow to memory_limit bytes. Resolves once main waits for its first
 /// input. (create is the module factory of code, for programs other than
 /// avltree's that are built the same way.)
-export async function start_program(code, {memory_limit = 2 ** 31, terminal = true, create = create_program} = {}) {
+export async function start_program(code, {memory_limit = largest_memory_limit, terminal = true, create = create_program} = {}) {
     const program = new Program();
-    const limit = Math.max(smallest_memory_limit, Math.min(memory_limit, 2 ** 31));
+    const limit = Math.max(smallest_memory_limit, Math.min(memory_limit, largest_memory_limit));
     const module_options = {
         terminal,
         wasmMemory: new WebAssembly.Memory({initial: initial_memory / page_size, maximum: limit / page_size}),
