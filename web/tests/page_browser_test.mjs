@@ -251,6 +251,18 @@ if (args.group === 'session') {
         assert.ok(session.includes('x^Ay: not a command.\n^[[A: not a command.\n'));
     });
 
+    test('zoomed to the change while the tree is empty, the picture shows the next tree', async () => {
+        const page = await open_page();
+        await page.evaluate('document.getElementById("zoom-change").click()');
+        await type_line(page, 'insert 5');
+        await assert_picture_is(page, native('insert 5\nlist\n'), 'after zooming on the empty tree');
+        // And zoomed to the change after the last node goes.
+        await type_line(page, 'delete 5');
+        await page.evaluate('document.getElementById("zoom-change").click()');
+        await type_line(page, 'insert 6');
+        await assert_picture_is(page, native('insert 6\nlist\n'), 'after zooming on the emptied tree');
+    });
+
     test('from the keyboard alone, at 360 pixels wide, in light and dark', async () => {
         for (const dark of [false, true]) {
             const page = await open_page({width: 360, height: 780, dark});
