@@ -251,6 +251,35 @@ if (args.group === 'session') {
         assert.ok(session.includes('x^Ay: not a command.\n^[[A: not a command.\n'));
     });
 
+    test('an earlier line recalled with the arrow keys runs as the bytes it was', async () => {
+        const page = await open_page();
+        await page.evaluate('window.avltree_page.run_script(new TextEncoder().encode("insert 5\\r\\nlist\\r\\n"))');
+        await idle(page);
+        await page.evaluate('window.avltree_page.run_line([0x78, 0xff])');
+        await page.evaluate('document.getElementById("command").focus()');
+        // Shown in caret notation, as the program shows it.
+        await page.press('ArrowUp');
+        await page.press('ArrowUp');
+        assert.equal(await page.evaluate('document.getElementById("command").value'), 'list^M');
+        await page.press('Enter');
+        await idle(page);
+        await page.press('ArrowUp');
+        await page.press('ArrowUp');
+        assert.equal(await page.evaluate('document.getElementById("command").value'), 'x\ufffd');
+        await page.press('Enter');
+        await idle(page);
+        assert.equal(await text_of(page, 'session'),
+            native('insert 5\r\nlist\r\nx\xff\nlist\r\nx\xff\n', {at_terminal: true}).toString());
+        const address = await page.evaluate('location.href');
+        assert.ok(address.endsWith('#insert%205%0D%0Alist%0D%0Ax%FF%0Alist%0D%0Ax%FF'), address);
+        // Edited, the line is the text in the box.
+        await page.press('ArrowUp');
+        await page.type('1');
+        await page.press('Enter');
+        await idle(page);
+        assert.match(await text_of(page, 'session'), /x\ufffd1: not a command\.\n$/);
+    });
+
     test('zoomed to the change while the tree is empty, the picture shows the next tree', async () => {
         const page = await open_page();
         await page.evaluate('document.getElementById("zoom-change").click()');

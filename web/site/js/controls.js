@@ -33,8 +33,9 @@ const state = {
     shown_request: 0,
     written: [],  // all the program wrote, {fd, bytes}, for the download
     fragment: '',  // what the page last put in its address
-    recall: [],
+    recall: [],  // lines to recall with the arrow keys, as bytes
     recall_at: 0,
+    recalled: null,  // {text, bytes}: the line the command box was given
     shape: null,  // what the picture shows, for the downloads
     marks: new Map(),
     listing: null,
@@ -535,12 +536,27 @@ function on_command_key(event) {
         end_input();
     } else if (event.key === 'ArrowUp' && state.recall_at > 0) {
         event.preventDefault();
-        input.value = printable(state.recall[--state.recall_at]);
+        recall(state.recall[--state.recall_at]);
     } else if (event.key === 'ArrowDown' && state.recall_at < state.recall.length) {
         event.preventDefault();
         state.recall_at++;
-        input.value = state.recall_at < state.recall.length ? printable(state.recall[state.recall_at]) : '';
+        recall(state.recall_at < state.recall.length ? state.recall[state.recall_at] : new Uint8Array(0));
     }
+}
+
+// Puts an earlier line in the command box. The box shows control bytes in
+// caret notation, and cannot hold every byte, so the line runs as the bytes
+// it was while the box holds what it was given.
+function recall(line) {
+    const text = printable(line);
+    element('command').value = text;
+    state.recalled = {text, bytes: line};
+}
+
+// The line the command box holds, as bytes.
+function command_line() {
+    const text = element('command').value;
+    return state.recalled?.text === text ? state.recalled.bytes : utf8(text);
 }
 
 function on_page_key(event) {
@@ -564,8 +580,9 @@ function wire() {
     element('command-form').addEventListener('submit', (event) => {
         event.preventDefault();
         const input = element('command');
-        const line = utf8(input.value);
+        const line = command_line();
         input.value = '';
+        state.recalled = null;
         run_line(line).then(() => input.focus());
     });
     element('command').addEventListener('keydown', on_command_key);
