@@ -474,6 +474,37 @@ if (args.group === 'scripts') {
         assert.equal(await text_of(page, 'session'), native(script + dropped).toString());
     });
 
+    test('scripts dropped while one runs wait for it, in order; one dropped after the end is refused, and the page says so', async () => {
+        const page = await open_page();
+        const first = Array.from({length: 300000}, (_, i) => `insert ${(i * 7919) % 300007}`).join('\n') + '\n';
+        const second = 'delete 7919\nx\n';
+        const third = 'insert -1\n';
+        // Drops files, [[text, name]...], on the page at once.
+        const drop = (files) => page.evaluate(`(() => {
+            const data = new DataTransfer();
+            for (const [text, name] of ${JSON.stringify(files)})
+                data.items.add(new File([text], name));
+            document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+        })()`);
+        await drop([[first, 'first.txt']]);
+        await page.wait_for('document.getElementById("status").textContent.startsWith("Running 300,000 lines")');
+        await drop([[second, 'second.txt'], [third, 'third.txt']]);
+        await page.wait_for('!document.getElementById("script-note").hidden');
+        assert.equal(await text_of(page, 'script-note'),
+            'Waiting to run once the lines running now are done: second.txt, third.txt.');
+        await page.wait_for('window.avltree_page.state.history.length === 300003 && window.avltree_page.state.busy === 0');
+        assert.equal(await page.evaluate('document.getElementById("script-note").hidden'), true);
+        assert.equal(await text_of(page, 'session'), native(first + second + third, {at_terminal: true}).toString());
+        // Once the input has ended, a script is not run.
+        await page.evaluate('document.getElementById("end-input").click()');
+        await page.wait_for('window.avltree_page.state.program.ended !== null && window.avltree_page.state.busy === 0');
+        await drop([[third, 'fourth.txt']]);
+        await page.wait_for('!document.getElementById("script-note").hidden');
+        assert.equal(await text_of(page, 'script-note'),
+            'Not run: fourth.txt (the program has ended; start a new session to run it).');
+        assert.equal(await page.evaluate('window.avltree_page.state.history.length'), 300003);
+    });
+
     test('downloads: the session, the listing, the picture and the commands', async () => {
         const page = await open_page();
         const lines = ['insert 3', 'insert 1', 'x\u00e9', 'insert 2', 'list'];

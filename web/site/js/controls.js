@@ -36,6 +36,7 @@ const state = {
     recall: [],  // lines to recall with the arrow keys, as bytes
     recall_at: 0,
     recalled: null,  // {text, bytes}: the line the command box was given
+    waiting: [],  // {name, bytes} or {name, error}: scripts that wait for the page to be idle
     shape: null,  // what the picture shows, for the downloads
     marks: new Map(),
     listing: null,
@@ -56,6 +57,8 @@ function set_busy(delta) {
         const waiters = idle_waiters;
         idle_waiters = [];
         waiters.forEach((resolve) => resolve());
+        if (state.waiting.length > 0)
+            queueMicrotask(run_waiting_scripts);
     }
 }
 
@@ -508,10 +511,46 @@ function run_script(bytes) {
     return run_block(bytes);
 }
 
-async function run_file(file) {
-    if (!file || state.busy > 0 || state.program.ended !== null)
-        return;
-    await run_script(new Uint8Array(await file.arrayBuffer()));
+// Scripts from the file picker or dropped on the page: each waits, in the
+// order they came, until the page is idle, and then runs; one that finds the
+// program ended is not run. The script note says which wait, and which were
+// not run, until the next script comes or starts.
+let files_read = Promise.resolve();
+
+function run_files(files) {
+    files = [...files];
+    // Read one after another, so that they wait in the order they came.
+    files_read = files_read.then(async () => {
+        for (const file of files) {
+            try {
+                state.waiting.push({name: file.name, bytes: new Uint8Array(await file.arrayBuffer())});
+            } catch (error) {
+                state.waiting.push({name: file.name, error});
+            }
+        }
+        run_waiting_scripts();
+    });
+}
+
+function run_waiting_scripts() {
+    const refused = [];
+    while (state.busy === 0 && state.waiting.length > 0) {
+        const {name, bytes, error} = state.waiting.shift();
+        if (error)
+            refused.push(`${name} (it could not be read: ${error.message})`);
+        else if (state.program === null || state.program.ended !== null)
+            refused.push(`${name} (the program has ended; start a new session to run it)`);
+        else
+            run_script(bytes);  // busy at once, until it is done
+    }
+    const note = element('script-note');
+    const parts = [];
+    if (state.waiting.length > 0)
+        parts.push(`Waiting to run once the lines running now are done: ${state.waiting.map(({name}) => name).join(', ')}.`);
+    if (refused.length > 0)
+        parts.push(`Not run: ${refused.join(', ')}.`);
+    note.textContent = parts.join(' ');
+    note.hidden = parts.length === 0;
 }
 
 // Downloads.
@@ -589,7 +628,7 @@ function wire() {
     document.addEventListener('keydown', on_page_key);
     element('load-script').addEventListener('click', () => element('script-file').click());
     element('script-file').addEventListener('change', (event) => {
-        run_file(event.target.files[0]);
+        run_files(event.target.files);
         event.target.value = '';
     });
     element('end-input').addEventListener('click', end_input);
@@ -636,7 +675,7 @@ function wire() {
     document.addEventListener('drop', (event) => {
         event.preventDefault();
         document.body.classList.remove('dragging');
-        run_file(event.dataTransfer.files[0]);
+        run_files(event.dataTransfer.files);
     });
     window.addEventListener('hashchange', () => {
         const fragment = location.hash.slice(1);
