@@ -60,9 +60,9 @@ function install_page_streams() {
             var chunk = queue[0];
             var end = Math.min(chunk.length, queue_start + length - n);
             if (Module['input_by_lines']) {
-                var newline = chunk.indexOf(10, queue_start);
-                if (newline >= 0 && newline < end)
-                    end = newline + 1;
+                var newline = chunk.subarray(queue_start, end).indexOf(10);
+                if (newline >= 0)
+                    end = queue_start + newline + 1;
             }
             HEAPU8.set(chunk.subarray(queue_start, end), offset + n);
             n += end - queue_start;
