@@ -505,6 +505,17 @@ if (args.group === 'scripts') {
         assert.equal(await page.evaluate('window.avltree_page.state.history.length'), 300003);
     });
 
+    test('a line of 10 MiB: cut in the step\'s label, whole in the Commands download', async () => {
+        const page = await open_page();
+        const line = 'insert 5' + ' '.repeat(10 << 20);
+        await page.evaluate(`window.avltree_page.run_line(new TextEncoder().encode("insert 5" + " ".repeat(${10 << 20})))`);
+        await idle(page);
+        const label = await text_of(page, 'step-label');
+        assert.equal(label, `Line 1 of 1: insert 5${' '.repeat(112)}\u2026 (10,485,768 bytes; the Commands download has the whole line)`);
+        assert.ok((await download(page, 'download-commands')).bytes.equals(Buffer.from(line + '\n')));
+        await assert_picture_is(page, native('insert 5\nlist\n'), 'after the long line');
+    });
+
     test('downloads: the session, the listing, the picture and the commands', async () => {
         const page = await open_page();
         const lines = ['insert 3', 'insert 1', 'x\u00e9', 'insert 2', 'list'];

@@ -6,7 +6,7 @@
 //
 // The page owns the session's program and its history: a new session
 // releases both before it starts its own.
-import {decode_fragment, encode_fragment, join_lines, printable, utf8} from './bytes.js';
+import {decode_fragment, encode_fragment, join_lines, printable, printable_start, utf8} from './bytes.js';
 import {picture_svg, TreeView} from './draw.js';
 import {ask_for_tree, History} from './history.js';
 import {load_layout} from './layout.js';
@@ -20,6 +20,9 @@ const longest_fragment = 1500000;
 // Of the transcript, at most this much text is on the page at once; the
 // download has it all.
 const transcript_limit = 1 << 16;
+// Of a line, at most this many characters show in the step's label; the
+// Commands download has it all.
+const label_line_limit = 120;
 
 const state = {
     code: null,
@@ -262,15 +265,18 @@ function before_text(described) {
         `The tree before this line, which added ${last.value}.`;
 }
 
-// The step's label: its number, and its line.
+// The step's label: its number, and its line, cut when long.
 function step_label(history, index) {
     const count = history.length;
     if (count === 0)
         return 'No commands yet';
     if (index < 0)
         return `Before the first of ${count} lines`;
+    const line = history.line(index);
+    const {text, cut} = printable_start(line, label_line_limit);
     const not_run = history.line_state(index) === 'not run' ? ' (not run)' : '';
-    return `Line ${index + 1} of ${count}${not_run}: ${printable(history.line(index))}`;
+    const whole = cut ? ` (${count_text(line.length)} bytes; the Commands download has the whole line)` : '';
+    return `Line ${index + 1} of ${count}${not_run}: ${text}${whole}`;
 }
 
 // The trees to show for step index: {tree, after, text}: the tree drawn,
