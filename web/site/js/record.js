@@ -31,13 +31,13 @@ export class NodeIds {
         this.mask = (1 << bits) - 1;
         this.keys = new Int32Array(1 << bits);
         this.ids = new Int32Array(1 << bits);
-        addresses.forEach((address, id) => {
-            let at = this.slot(address);
+        for (let id = 0; id < addresses.length; id++) {
+            let at = this.slot(addresses[id]);
             while (this.keys[at] !== 0)
                 at = (at + 1) & this.mask;
-            this.keys[at] = address;
+            this.keys[at] = addresses[id];
             this.ids[at] = id;
-        });
+        }
         this.changed = new Map();  // address to id, -1 once unlinked
     }
 

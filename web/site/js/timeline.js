@@ -50,12 +50,20 @@ const kept_share = 1 / 4;
 /// nodes correspond in in-order.
 
 // A program and the line whose tree it holds, and that tree when it is known
-// without listing it: {tree, ids} (ids: NodeIds).
+// without listing it: {tree, ids} (ids: NodeIds), or a function that makes
+// it.
 class Run {
     constructor(program) {
         this.program = program;
         this.at = -1;
-        this.known = {tree: empty_tree, ids: new NodeIds(new Int32Array(0))};
+        this.known = () => ({tree: empty_tree, ids: new NodeIds(new Int32Array(0))});
+    }
+
+    /// The tree it holds, listed when it is not known.
+    tree() {
+        if (typeof this.known === 'function')
+            this.known = this.known();
+        return this.known ?? watch.tree_of_listing(watch.list_tree(this.program));
     }
 }
 
@@ -251,7 +259,7 @@ export class Timeline {
         if (addresses === null)
             return null;
         run.at = checkpoint.index;
-        run.known = {tree: tree_from_in_order(checkpoint.values, checkpoint.heights), ids: new NodeIds(addresses)};
+        run.known = () => watch.tree_of_listing({...checkpoint, addresses});
         return run;
     }
 
@@ -279,14 +287,14 @@ export class Timeline {
         const line = this.lines.line(index);
         const pieces = pieces_of(line, watch.longest_piece(program)).map((bytes) =>
             ({bytes, reading: watch.read_piece(program, bytes)}));
-        const before = run.known ?? watch.list_tree(program);
+        const before = run.tree();
         watch.begin_step(program);
         const {output, ended} = await program.send(line, {by_lines: true});
         const record = watch.end_step(program);
         let after = null;
         let events = [];
         if (ended === null && !record.complete) {
-            after = watch.list_tree(program);
+            after = watch.tree_of_listing(watch.list_tree(program));
         } else {
             ({events, after} = replay_record(before, record));
             // The program has freed its tree: the last event's is the last
@@ -307,7 +315,7 @@ export class Timeline {
         if (keep)
             this.keep(made);
         if (after !== null && this.checkpoint_due(index, after.tree.size))
-            this.add_checkpoint(index, after.tree);
+            this.add_checkpoint(index, in_order_nodes(after.tree));
         return made;
     }
 
@@ -329,8 +337,9 @@ export class Timeline {
                 return {output, ended_in: [start, stop]};
             run.at = stop - 1;
             if (run.at === due) {
-                run.known = watch.list_tree(run.program);
-                this.add_checkpoint(run.at, run.known.tree);
+                const listing = watch.list_tree(run.program);
+                run.known = () => watch.tree_of_listing(listing);
+                this.add_checkpoint(run.at, listing);
             }
             start = stop;
         }
@@ -367,16 +376,12 @@ export class Timeline {
         return since >= Math.max(this.spacing, size * spacing_share);
     }
 
-    add_checkpoint(index, tree) {
-        const order = in_order(tree);
-        const values = new Int32Array(order.length);
-        const heights = new Uint8Array(order.length);
-        order.forEach((id, rank) => {
-            values[rank] = tree.value[id];
-            heights[rank] = tree.height[id];
-        });
+    // Keeps the tree after line index, its nodes' values and heights in
+    // in-order.
+    add_checkpoint(index, {values, heights}) {
         const at = this.checkpoints.findIndex((c) => c.index > index);
-        this.checkpoints.splice(at < 0 ? this.checkpoints.length : at, 0, {index, values, heights});
+        this.checkpoints.splice(at < 0 ? this.checkpoints.length : at, 0,
+            {index, values: values.slice(), heights: Uint8Array.from(heights)});
         this.keep_within_budget();
     }
 
@@ -409,6 +414,18 @@ export class Timeline {
             this.checkpoints.splice(thinnest, 1);
         }
     }
+}
+
+// The values and heights of tree's nodes in in-order.
+function in_order_nodes(tree) {
+    const order = in_order(tree);
+    const values = new Int32Array(order.length);
+    const heights = new Int32Array(order.length);
+    for (let rank = 0; rank < order.length; rank++) {
+        values[rank] = tree.value[order[rank]];
+        heights[rank] = tree.height[order[rank]];
+    }
+    return {values, heights};
 }
 
 // bytes, with a newline at its end.

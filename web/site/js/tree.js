@@ -51,7 +51,7 @@ export function tree_from_in_order(values, heights) {
     const count = values.length;
     const left = new Int32Array(count).fill(-1);
     const right = new Int32Array(count).fill(-1);
-    const height = Int32Array.from(heights);
+    const height = new Int32Array(heights);
     // The right spine of the tree so far, root first.
     const spine = new Int32Array(tallest);
     let depth = 0;
@@ -69,7 +69,7 @@ export function tree_from_in_order(values, heights) {
             throw new Error('heights too large for a tree');
         spine[depth++] = id;
     }
-    const tree = new Tree({root: depth > 0 ? spine[0] : -1, size: count, value: Int32Array.from(values), height,
+    const tree = new Tree({root: depth > 0 ? spine[0] : -1, size: count, value: new Int32Array(values), height,
         left, right});
     check_heights(tree);
     return tree;

@@ -41,8 +41,8 @@ export function end_step(program) {
     };
 }
 
-/// The program's tree, numbered in in-order: {tree, ids}, ids being its
-/// nodes' NodeIds.
+/// The program's tree, its nodes in in-order: {values, heights, addresses},
+/// Int32Arrays indexed by rank.
 export function list_tree(program) {
     const module = program.module;
     module._begin_tree_listing();
@@ -63,8 +63,14 @@ export function list_tree(program) {
             heights[total + i] = heap[word + 2];
         }
     }
-    return {tree: tree_from_in_order(values.subarray(0, total), heights.subarray(0, total)),
-        ids: new NodeIds(addresses.subarray(0, total))};
+    return {values: values.subarray(0, total), heights: heights.subarray(0, total),
+        addresses: addresses.subarray(0, total)};
+}
+
+/// The tree of nodes listed as list_tree lists them, numbered in in-order,
+/// and their ids: {tree, ids}.
+export function tree_of_listing({values, heights, addresses}) {
+    return {tree: tree_from_in_order(values, heights), ids: new NodeIds(addresses)};
 }
 
 // array in a new array of twice the length at least.
