@@ -69,7 +69,7 @@ StepEvent kind_of(TreeEvent event)
     case TreeEvent::rotated_double:
         return StepEvent::rotated_double;
     }
-    return StepEvent::ended;
+    return StepEvent::ended;  // not reached: every event is named above
 }
 
 bool is_header(const TreeNode* node)
@@ -148,6 +148,56 @@ int rank_in_tree(const TreeNode* node)
     return rank;
 }
 
+const TreeNode* leftmost(const TreeNode* node)
+{
+    while (node->lchild != nullptr)
+        node = node->lchild;
+    return node;
+}
+
+const TreeNode* next_in_order(const TreeNode* node)
+{
+    if (node->rchild != nullptr)
+        return leftmost(node->rchild);
+    while (!is_header(node->parent) && node->parent->rchild == node)
+        node = node->parent;
+    return is_header(node->parent) ? nullptr : node->parent;
+}
+
+// The nodes whose ranks the description needs, sorted by address, and their
+// ranks, found in one walk.
+constexpr int max_wanted = 1 + 3 * max_rotations;
+const TreeNode* wanted[max_wanted];
+int wanted_rank[max_wanted];
+int wanted_count;
+
+void want(const TreeNode* node)
+{
+    if (node != nullptr)
+        wanted[wanted_count++] = node;
+}
+
+void rank_wanted()
+{
+    std::sort(wanted, wanted + wanted_count);
+    wanted_count = static_cast<int>(std::unique(wanted, wanted + wanted_count) - wanted);
+    if (wanted_count == 0)
+        return;
+    int rank = 0;
+    for (const TreeNode* node = leftmost(header->lchild); node != nullptr; node = next_in_order(node), ++rank) {
+        const TreeNode** at = std::lower_bound(wanted, wanted + wanted_count, node);
+        if (at != wanted + wanted_count && *at == node)
+            wanted_rank[at - wanted] = rank;
+    }
+}
+
+int rank_of(const TreeNode* node)
+{
+    return wanted_rank[std::lower_bound(wanted, wanted + wanted_count, node) - wanted];
+}
+
+char description[16384];
+
 void note_for_description(const TreeChange& change)
 {
     switch (change.event) {
@@ -189,28 +239,27 @@ void watch_tree(const TreeChange& change)
     if (describing)
         note_for_description(change);
     const TreeNode* named[max_anchors] = {change.node, change.child, change.gchild};
+    int named_count = 3;
     switch (change.event) {
     case TreeEvent::linked:
     case TreeEvent::removing:
     case TreeEvent::unbalanced:
-        record_event(kind_of(change.event), change, named, 1);
-        return;
+        named_count = 1;
+        break;
     case TreeEvent::moved_value:
-        record_event(kind_of(change.event), change, named, 2);
-        return;
+    case TreeEvent::rotated_single:
+        named_count = 2;
+        break;
     case TreeEvent::unlinked:
         // The walk up starts at the parent; the child, if any, took the
         // node's place.
         named[0] = change.node->parent;
-        record_event(kind_of(change.event), change, named, 2);
-        return;
-    case TreeEvent::rotated_single:
-        record_event(kind_of(change.event), change, named, 2);
-        return;
+        named_count = 2;
+        break;
     case TreeEvent::rotated_double:
-        record_event(kind_of(change.event), change, named, 3);
-        return;
+        break;
     }
+    record_event(kind_of(change.event), change, named, named_count);
 }
 
 }  // namespace
@@ -366,56 +415,6 @@ void TreeRestorer::discard()
 }
 
 namespace {
-
-const TreeNode* leftmost(const TreeNode* node)
-{
-    while (node->lchild != nullptr)
-        node = node->lchild;
-    return node;
-}
-
-const TreeNode* next_in_order(const TreeNode* node)
-{
-    if (node->rchild != nullptr)
-        return leftmost(node->rchild);
-    while (!is_header(node->parent) && node->parent->rchild == node)
-        node = node->parent;
-    return is_header(node->parent) ? nullptr : node->parent;
-}
-
-// The nodes whose ranks the description needs, sorted by address, and their
-// ranks, found in one walk.
-constexpr int max_wanted = 1 + 3 * max_rotations;
-const TreeNode* wanted[max_wanted];
-int wanted_rank[max_wanted];
-int wanted_count;
-
-void want(const TreeNode* node)
-{
-    if (node != nullptr)
-        wanted[wanted_count++] = node;
-}
-
-void rank_wanted()
-{
-    std::sort(wanted, wanted + wanted_count);
-    wanted_count = static_cast<int>(std::unique(wanted, wanted + wanted_count) - wanted);
-    if (wanted_count == 0)
-        return;
-    int rank = 0;
-    for (const TreeNode* node = leftmost(header->lchild); node != nullptr; node = next_in_order(node), ++rank) {
-        const TreeNode** at = std::lower_bound(wanted, wanted + wanted_count, node);
-        if (at != wanted + wanted_count && *at == node)
-            wanted_rank[at - wanted] = rank;
-    }
-}
-
-int rank_of(const TreeNode* node)
-{
-    return wanted_rank[std::lower_bound(wanted, wanted + wanted_count, node) - wanted];
-}
-
-char description[16384];
 
 // The page reads and writes the tree through this, a chunk at a time.
 constexpr size_t tree_chunk_capacity = 4096;
