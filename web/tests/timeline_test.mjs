@@ -133,6 +133,15 @@ test('memory that runs out ends the timeline at the line where it ran out', asyn
     const before = native_trees(lines.slice(0, at), [at - 1])[at - 1];
     assert.equal(listing_of(await timeline.tree_after(at - 1)), before);
     assert.equal(await timeline.steps_of(at + 1), null);
+    // Typed, line by line, the lines run out of memory at the same line,
+    // whose steps are those made again.
+    const typed = await Timeline.start(site.code, {memory_limit: smallest_memory_limit});
+    await typed.run(joined(lines.slice(0, at - 2)));
+    let last;
+    for (let index = at - 2; typed.ended === null; index++)
+        last = await typed.run(joined([lines[index]]));
+    assert.equal(typed.ended.at, at);
+    assert.deepEqual(last.steps.steps.map((step) => step.kind), ending.steps.map((step) => step.kind));
 });
 
 test('the end of input ends the timeline; its trees stay', async () => {

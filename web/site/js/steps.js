@@ -51,50 +51,54 @@ export function height_label(height, balance) {
 ///   ended      how the program ended during the line, or null
 export function line_steps({before, pieces, events, after, complete = true, ended = null}) {
     const steps = [];
-    let tree = before;
-    let next = 0;  // the first event of the next command
-    let offset = 0;
     const line_length = pieces.reduce((n, {bytes}) => n + bytes.length, 0);
+    // Where the pieces so far leave the tree, the record, and the line.
+    let at = {tree: before, next: 0, offset: 0};
     pieces.forEach(({bytes, reading}, piece) => {
-        const intro = piece_intro(pieces.length, piece, offset, bytes.length, line_length) + reading_remarks(reading);
-        offset += bytes.length;
+        const intro = piece_intro(pieces.length, piece, at.offset, bytes.length, line_length) +
+            reading_remarks(reading);
         const word = printable(reading.command);
         let made;
         if (word === 'insert' || word === 'delete') {
-            const start = events[next];
-            const ours = start !== undefined &&
-                (word === 'insert' ? start.kind === 'linked' : start.kind === 'removing' && start.value === reading.value);
-            const end = ours ? command_end(events, next) : next;
-            if (ours && end < events.length) {
-                const last = tree_as_left(events[end]);
-                const make = word === 'insert' ? insert_steps : delete_steps;
-                made = make(tree, events.slice(next, end), last, intro);
-                tree = last;
-                next = end;
-            } else if (word === 'insert' && !ours && ended !== null) {
-                made = [{kind: 'out_of_memory', label: 'Out of memory', tree, marks: new Map(),
-                    text: `${intro}There is no memory left for a new node: the program writes its failure ` +
-                        'report, frees everything and ends.'}];
-            } else if (ours || !complete && next === events.length) {
-                // The record lost the events after these, or the program
-                // ended before the record did.
-                made = [{kind: 'unrecorded', label: 'Not recorded', tree: after, marks: new Map(),
-                    text: `${intro}This line changes the tree more than the page records step by step: here is ` +
-                        'the tree after it.'}];
-                tree = after;
-                next = events.length;
-            } else if (word === 'delete') {
-                made = [absent_step(tree, reading.value, intro)];
-            } else {
-                throw new Error('an insert that made no node, and the program goes on');
-            }
+            ({made, ...at} = changing_steps(word, reading, intro, at, {events, after, complete, ended}));
         } else {
-            made = [other_step(tree, word, intro)];
+            made = [other_step(at.tree, word, intro)];
         }
+        at.offset += bytes.length;
         for (const step of made)
             steps.push({...step, piece});
     });
     return steps;
+}
+
+// The steps of an insert or a delete, from where the line's pieces before it
+// left the tree (at.tree) and the record (at.next: its first event not yet
+// told); and where this one leaves them.
+function changing_steps(word, reading, intro, at, {events, after, complete, ended}) {
+    const {tree, next, offset} = at;
+    const start = events[next];
+    const ours = start !== undefined &&
+        (word === 'insert' ? start.kind === 'linked' : start.kind === 'removing' && start.value === reading.value);
+    const end = ours ? command_end(events, next) : next;
+    if (ours && end < events.length) {
+        const last = tree_as_left(events[end]);
+        const make = word === 'insert' ? insert_steps : delete_steps;
+        return {made: make(tree, events.slice(next, end), last, intro), tree: last, next: end, offset};
+    }
+    if (word === 'insert' && !ours && ended !== null) {
+        return {made: [{kind: 'out_of_memory', label: 'Out of memory', tree, marks: new Map(),
+            text: `${intro}There is no memory left for a new node: the program writes its failure report, frees ` +
+                'everything and ends.'}], tree, next, offset};
+    }
+    if (ours || !complete && next === events.length) {
+        const why = ended !== null ? 'The program ended before the page could record all of this line' :
+            'This line changes the tree more than the page records step by step';
+        return {made: [{kind: 'unrecorded', label: 'Not recorded', tree: after, marks: new Map(),
+            text: `${intro}${why}: here is the tree after it.`}], tree: after, next: events.length, offset};
+    }
+    if (word === 'delete')
+        return {made: [absent_step(tree, reading.value, intro)], tree, next, offset};
+    throw new Error('an insert that made no node, and the program goes on');
 }
 
 // Where the command starting at events[start] ends: at the next command's

@@ -185,11 +185,14 @@ export class Timeline {
                 return {first, output, ended: this.ended.how, steps: null};
             }
         }
-        const steps = await this.watch_line(this.live, last);
+        let steps = await this.watch_line(this.live, last);
         output.push(...steps.output);
         progress(last + 1);
-        if (this.live.program.ended !== null)
+        if (this.live.program.ended !== null) {
             this.ended = {at: last, how: this.live.program.ended};
+            if (this.ended.how.status === 1)
+                steps = await this.out_of_memory_steps(last, steps);
+        }
         return {first, output, ended: this.ended?.how ?? null, steps};
     }
 
@@ -221,14 +224,17 @@ export class Timeline {
 
     // The steps of the line during which the session's program ran out of
     // memory. Where it ran out depends on all the lines before, so a replay
-    // from the first line runs out there too, and its record tells which of
-    // the line's commands ran; but a program that ends frees its tree
-    // without a word, so their last heights are not in it. A replay with
-    // memory to spare gives those commands' steps whole.
-    async out_of_memory_steps(index) {
-        const exact = await this.run_from(null);
-        await this.send_lines(exact, 0, index);
-        const ran = await this.watch_line(exact, index, {keep: false});
+    // from the first line runs out there too (unless ran, the steps of a run
+    // that did, are given), and its record tells which of the line's
+    // commands ran; but a program that ends frees its tree without a word,
+    // so their last heights are not in it. A replay with memory to spare
+    // gives those commands' steps whole.
+    async out_of_memory_steps(index, ran = null) {
+        if (ran === null) {
+            const exact = await this.run_from(null);
+            await this.send_lines(exact, 0, index);
+            ran = await this.watch_line(exact, index, {keep: false});
+        }
         if (ran.commands === 0) {
             this.keep(ran);
             return ran;
