@@ -26,7 +26,7 @@ const TreeNode* anchors[max_anchors];
 int anchor_count;
 
 // The tree's header, once an event has shown it.
-const TreeNode* header;
+const TreeNode* seen_header;
 
 // The older description of a step (describe_watched_step), kept while the
 // page still asks for it: counted and noted whatever the record holds.
@@ -126,7 +126,7 @@ void record_event(StepEvent kind, const TreeChange& change, const TreeNode* cons
         return;
     }
     event.state_count = state_count - event.first_state;
-    event.root = header != nullptr ? header->lchild : nullptr;
+    event.root = seen_header != nullptr ? seen_header->lchild : nullptr;
     ++event_count;
     std::copy(named, named + named_count, anchors);
     anchor_count = named_count;
@@ -184,7 +184,7 @@ void rank_wanted()
     if (wanted_count == 0)
         return;
     int rank = 0;
-    for (const TreeNode* node = leftmost(header->lchild); node != nullptr; node = next_in_order(node), ++rank) {
+    for (const TreeNode* node = leftmost(seen_header->lchild); node != nullptr; node = next_in_order(node), ++rank) {
         const TreeNode** at = std::lower_bound(wanted, wanted + wanted_count, node);
         if (at != wanted + wanted_count && *at == node)
             wanted_rank[at - wanted] = rank;
@@ -227,10 +227,10 @@ void note_for_description(const TreeChange& change)
 
 void watch_tree(const TreeChange& change)
 {
-    if (header == nullptr) {
-        header = change.node;
-        while (!is_header(header))
-            header = header->parent;
+    if (seen_header == nullptr) {
+        seen_header = change.node;
+        while (!is_header(seen_header))
+            seen_header = seen_header->parent;
     }
     if (!recording) {
         tree_watcher = nullptr;  // it was set to find the header
@@ -283,7 +283,7 @@ void end_step_record()
     if (event_count > 0)
         record_event(StepEvent::ended, {}, nullptr, 0);
     recording = false;
-    tree_watcher = header == nullptr ? watch_tree : nullptr;
+    tree_watcher = seen_header == nullptr ? watch_tree : nullptr;
 }
 
 StepRecord step_record()
@@ -293,23 +293,23 @@ StepRecord step_record()
 
 void watch_for_tree()
 {
-    if (header == nullptr)
+    if (seen_header == nullptr)
         tree_watcher = watch_tree;
 }
 
 const TreeNode* watched_tree()
 {
-    return header;
+    return seen_header;
 }
 
 void forget_watched_tree()
 {
-    header = nullptr;
+    seen_header = nullptr;
     recording = false;
     tree_watcher = nullptr;
 }
 
-TreeLister::TreeLister(const TreeNode* tree) : next_(tree != nullptr ? tree->lchild : nullptr)
+TreeLister::TreeLister(const TreeNode* header) : next_(header != nullptr ? header->lchild : nullptr)
 {
 }
 
@@ -333,7 +333,7 @@ size_t TreeLister::list_chunk(TreeChunkEntry* chunk, size_t capacity)
     return count;
 }
 
-TreeRestorer::TreeRestorer(TreeNode* tree) : header_(tree), ok_(tree != nullptr && tree->lchild == nullptr)
+TreeRestorer::TreeRestorer(TreeNode* header) : header_(header), ok_(header != nullptr && header->lchild == nullptr)
 {
 }
 
@@ -466,7 +466,7 @@ int32_t tree_chunk_size()
 
 void begin_tree_listing()
 {
-    lister = TreeLister(header);
+    lister = TreeLister(seen_header);
 }
 
 int32_t list_tree_chunk()
@@ -477,8 +477,8 @@ int32_t list_tree_chunk()
 
 bool begin_tree_restore()
 {
-    restorer.emplace(const_cast<TreeNode*>(header));
-    return header != nullptr && header->lchild == nullptr;
+    restorer.emplace(const_cast<TreeNode*>(seen_header));
+    return seen_header != nullptr && seen_header->lchild == nullptr;
 }
 
 bool restore_tree_chunk(int32_t count)

@@ -14,11 +14,12 @@
 // first line, since where memory runs out depends on all that came before.
 //
 // Checkpoints are kept in in-order (values and heights: five bytes a node),
-// taken as lines run, and spaced by what they cost: one is taken when the
-// lines since the last one have cost about as much to run as a copy of a
-// quarter of the tree costs to take. With the steps kept of recent lines,
-// they stay within a memory budget; past it, checkpoints are thinned where
-// they stand closest.
+// taken as lines run. One falls due once the lines since the last one number
+// a quarter of the nodes the tree may have by then (a third of those it had
+// at the last one), and a thousand at least: copying a node costs a small
+// part of what running a line does, so the copies add a small part to a
+// script's run, and a replay runs no more lines than that. With the steps kept of recent lines, they stay within a
+// memory budget; past it, checkpoints are thinned where they stand closest.
 //
 // Every method runs after the one called before it has finished.
 import {Lines} from './lines.js';
@@ -74,7 +75,7 @@ export class Timeline {
     static async start(code, {memory_limit = 2 ** 31, budget = 64 << 20, spacing = least_spacing, create} = {}) {
         const timeline = new Timeline(code, {memory_limit, budget, spacing, create});
         timeline.live = await timeline.new_run();
-        timeline.startup_output = timeline.live.program.startup_output;
+        timeline.spare = timeline.start_program();
         return timeline;
     }
 
@@ -89,8 +90,9 @@ export class Timeline {
         this.spare = null;  // a program started ahead, for the next replay
         this.checkpoints = [];  // {index, values, heights}, by index
         this.kept = new Map();  // index to steps, the last used last
-        this.ended = null;  // {at, how}: the line during which the program ended (the number of lines if at
-        // the end of input), and how (run.js's ended)
+        // {at, how} once the program has ended: the line during which it did
+        // (the number of lines at the end of input), and how (as run.js says).
+        this.ended = null;
         this.replayed = 0;  // lines run again, by replays
         this.queue = Promise.resolve();
     }
@@ -276,7 +278,7 @@ export class Timeline {
         const program = await started;
         watch.watch_for_tree(program);
         if (this.live !== null)
-            this.spare = this.start_program();
+            this.spare ??= this.start_program();
         return new Run(program);
     }
 
@@ -313,11 +315,10 @@ export class Timeline {
         const last_known = after?.tree ?? events.at(-1)?.tree ?? before.tree;
         const steps = line_steps({before: before.tree, pieces, events, after: last_known,
             complete: record.complete, ended});
-        const made = {index, steps, before: before.tree, after: after?.tree ?? null, output, run, bytes: 0};
+        // commands: how many of them changed the tree, for out_of_memory_steps.
+        const commands = events.filter((event) => event.kind === 'linked' || event.kind === 'removing').length;
+        const made = {index, steps, before: before.tree, after: after?.tree ?? null, output, run, commands, bytes: 0};
         made.bytes = bytes_held(made);
-        // How many commands changed the tree, for out_of_memory_steps.
-        Object.defineProperty(made, 'commands', {value: events.filter((event) =>
-            event.kind === 'linked' || event.kind === 'removing').length});
         if (keep)
             this.keep(made);
         if (after !== null && this.checkpoint_due(index, after.tree.size))
@@ -375,7 +376,7 @@ export class Timeline {
     }
 
     // Whether a checkpoint after line index, where the tree has size nodes,
-    // is due.
+    // is due: next_checkpoint's rule, with the tree's size known.
     checkpoint_due(index, size) {
         const last = this.checkpoints.findLast((c) => c.index <= index);
         const since = index - (last ? last.index : -1);
@@ -387,7 +388,7 @@ export class Timeline {
     add_checkpoint(index, {values, heights}) {
         const at = this.checkpoints.findIndex((c) => c.index > index);
         this.checkpoints.splice(at < 0 ? this.checkpoints.length : at, 0,
-            {index, values: values.slice(), heights: Uint8Array.from(heights)});
+            {index, values: values.slice(), heights: new Uint8Array(heights)});
         this.keep_within_budget();
     }
 
