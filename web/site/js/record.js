@@ -13,11 +13,11 @@ import {Tree} from './tree.js';
 /// The record's event kinds, by the numbers the program gives them.
 export const event_kinds = ['linked', 'removing', 'moved_value', 'unlinked', 'unbalanced', 'rotated_single',
     'rotated_double', 'ended'];
-// The record's words: per event kind, node, child, gchild, balance, value,
-// root, first_state, state_count; per state node, lchild, rchild, value,
-// height.
-const event_words = 9;
-const state_words = 5;
+/// The record's 32-bit words: per event kind, node, child, gchild, balance,
+/// value, root, first_state, state_count; per state node, lchild, rchild,
+/// value, height.
+export const event_words = 9;
+export const state_words = 5;
 
 /// The ids of a program's nodes by address: those of a tree listed or
 /// restored in a table made once, and those later steps changed beside it.
@@ -84,13 +84,13 @@ class Replay {
             wide.set(array);
             return wide;
         };
+        const names = ['value', 'height', 'left', 'right'];
         this.root = tree.root;
         this.size = tree.size;
-        this.value = tree.slots === slots ? tree.value : widen(tree.value);
-        this.height = tree.slots === slots ? tree.height : widen(tree.height);
-        this.left = tree.slots === slots ? tree.left : widen(tree.left);
-        this.right = tree.slots === slots ? tree.right : widen(tree.right);
-        this.owned = new Set();
+        // Arrays widened for new ids are this replay's own already.
+        this.owned = new Set(tree.slots === slots ? [] : names);
+        for (const name of names)
+            this[name] = tree.slots === slots ? tree[name] : widen(tree[name]);
     }
 
     own(name) {

@@ -3,13 +3,11 @@
 // how it reads a line (line_reading.cpp), each by the program's own code.
 // Every call is made while the program waits for input, on a program
 // started by run.js.
-import {NodeIds} from './record.js';
+import {event_words, NodeIds, state_words} from './record.js';
 import {tree_from_in_order} from './tree.js';
 
 const chunk_words = 3;  // a TreeChunkEntry: node, value, height
-const event_words = 9;
-const state_words = 5;
-const reading_words = 8;
+const reading_words = 8;  // line_reading.cpp's CommandLineReading
 
 // Lines that make the program show the watcher where its tree is, and leave
 // it empty again.
