@@ -17,13 +17,16 @@ const {in_order} = await site.module('tree.js');
 
 const bytes = (text) => new TextEncoder().encode(text);
 
-// The steps of the last of lines, typed one by one into a new session.
+// The steps of the last of lines, typed one by one into a new session; and
+// the program's own listing after them.
 async function steps_of_last(lines) {
     const timeline = await Timeline.start(site.code);
     let result;
     for (const line of lines)
         result = await timeline.run(bytes(line + '\n'));
-    return result.steps.steps;
+    const listed = await timeline.run(bytes('list\n'));
+    const listing = Buffer.concat(listed.output.filter((o) => o.fd === 1).map((o) => o.bytes)).toString();
+    return Object.assign(result.steps.steps, {listing});
 }
 
 const mark_order = ['path', 'found', 'new', 'refreshed', 'pivot', 'moved', 'predecessor', 'unlinked'];
@@ -186,6 +189,7 @@ test('the steps of each case: their trees, marks and texts', async () => {
         const steps = await steps_of_last(c.lines);
         assert.deepEqual(summaries(steps), c.steps, c.name);
         assert.deepEqual(steps.map((step) => step.text), c.texts, c.name);
+        assert.equal(listing_of(steps.at(-1).tree), steps.listing, c.name);
         assert.ok(steps.every((step) => step.piece === 0), c.name);
     }
 });
