@@ -360,7 +360,7 @@ bool TreeRestorer::restore_chunk(TreeChunkEntry* chunk, size_t count)
         TreeNode* left = nullptr;
         while (depth_ > 0 && spine_[depth_ - 1]->height < node->height) {
             left = spine_[--depth_];
-            ok_ = ok_ && close_subtree(left);
+            ok_ = ok_ && is_sound(left);
         }
         node->lchild = left;
         if (left != nullptr)
@@ -382,7 +382,7 @@ bool TreeRestorer::restore_chunk(TreeChunkEntry* chunk, size_t count)
     return ok_;
 }
 
-bool TreeRestorer::close_subtree(TreeNode* node)
+bool TreeRestorer::is_sound(const TreeNode* node)
 {
     return node->height == calc_chlnbased_tnheight(node) &&
         abs(auto_get_tnheight(node->lchild) - auto_get_tnheight(node->rchild)) <= 1;
@@ -391,8 +391,8 @@ bool TreeRestorer::close_subtree(TreeNode* node)
 bool TreeRestorer::finish()
 {
     while (ok_ && depth_ > 1)
-        ok_ = close_subtree(spine_[--depth_]);
-    ok_ = ok_ && (depth_ == 0 || close_subtree(spine_[0]));
+        ok_ = is_sound(spine_[--depth_]);
+    ok_ = ok_ && (depth_ == 0 || is_sound(spine_[0]));
     if (!ok_) {
         discard();
         return false;

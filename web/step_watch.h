@@ -112,8 +112,8 @@ void forget_watched_tree();
 
 /// Walks header's tree in in-order, capacity nodes at a time: each call
 /// fills chunk with the next nodes and returns how many (0 at the end).
-/// The tree must not change until the walk has ended. False from begin when
-/// the tree is deeper than an AVL tree in memory can be.
+/// The tree must not change until the walk has ended. ok() turns false, and
+/// the walk ends, at a tree deeper than an AVL tree in memory can be.
 class TreeLister {
 public:
     explicit TreeLister(const TreeNode* header);
@@ -146,7 +146,9 @@ public:
 
 private:
     static constexpr int max_depth = 64;
-    bool close_subtree(TreeNode* node);
+    /// node's stored height is what its children's imply, and theirs differ
+    /// by one at most.
+    static bool is_sound(const TreeNode* node);
     void discard();
     TreeNode* header_;
     TreeNode* spine_[max_depth] = {};  // the right spine of the tree so far, root first
