@@ -10,8 +10,8 @@
 // ids of every node for as long as the program runs.
 import {Tree} from './tree.js';
 
-/// The record's event kinds, by the numbers the program gives them.
-export const event_kinds = ['linked', 'removing', 'moved_value', 'unlinked', 'unbalanced', 'rotated_single',
+// The record's event kinds, by the numbers the program gives them.
+const event_kinds = ['linked', 'removing', 'moved_value', 'unlinked', 'unbalanced', 'rotated_single',
     'rotated_double', 'ended'];
 /// The record's 32-bit words: per event kind, node, child, gchild, balance,
 /// value, root, first_state, state_count; per state node, lchild, rchild,

@@ -112,6 +112,11 @@ export class Timeline {
         return this.lines.bytes(first, end);
     }
 
+    /// The bytes of every line.
+    total_bytes() {
+        return this.lines.total_bytes();
+    }
+
     /// Runs bytes, lines each ended by a newline (a last line without one
     /// gets one): all but the last in one go, then the last watched. Calls
     /// progress(lines run) along the way. Resolves to {first, output, ended,

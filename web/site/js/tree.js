@@ -103,30 +103,6 @@ export function parents_of(tree) {
     return parent;
 }
 
-/// The same tree numbered by in-order rank, and for each rank the id it had:
-/// {tree, ids}.
-export function renumber_in_order(tree) {
-    const ids = in_order(tree);
-    const rank = new Int32Array(tree.slots).fill(-1);
-    ids.forEach((id, r) => {
-        rank[id] = r;
-    });
-    const relink = (child) => (child < 0 ? -1 : rank[child]);
-    const count = ids.length;
-    const value = new Int32Array(count);
-    const height = new Int32Array(count);
-    const left = new Int32Array(count);
-    const right = new Int32Array(count);
-    for (let r = 0; r < count; r++) {
-        const id = ids[r];
-        value[r] = tree.value[id];
-        height[r] = tree.height[id];
-        left[r] = relink(tree.left[id]);
-        right[r] = relink(tree.right[id]);
-    }
-    return {tree: new Tree({root: relink(tree.root), size: count, value, height, left, right}), ids};
-}
-
 // Every stored height is 1 + the taller child's, and siblings' differ by one
 // at most.
 function check_heights({size, height, left, right}) {
