@@ -361,29 +361,19 @@ function piece_intro(count, piece, offset, length, line_length) {
 // plain.
 function reading_remarks(reading) {
     const command = printable(reading.command);
-    const remarks = [];
-    if (command === 'insert' || command === 'delete') {
-        const remark = numeral_remark(command, reading);
-        if (remark !== '')
-            remarks.push(remark);
-    }
     const takes_number = command === 'insert' || command === 'delete';
-    const ignored = printable(takes_number ? reading.rest : join_words(reading.argument, reading.rest)).trim();
+    const remarks = [];
+    if (takes_number)
+        remarks.push(numeral_remark(command, reading));
+    const rest = printable(reading.rest);
+    const ignored = (takes_number ? rest : `${printable(reading.argument)} ${rest}`).trim();
     if (ignored !== '' && command === 'list')
         remarks.push(`list reads nothing after it: “${ignored}” is ignored.`);
     else if (ignored !== '' && takes_number)
         remarks.push(`The rest of the line, “${ignored}”, is ignored: ${command} reads one word after it.`);
     if (reading.unseen.length > 0)
         remarks.push('The line holds a NUL byte: the program sees nothing after it.');
-    return remarks.map((remark) => `${remark} `).join('');
-}
-
-function join_words(first, rest) {
-    const both = new Uint8Array(first.length + 1 + rest.length);
-    both.set(first);
-    both[first.length] = 0x20;
-    both.set(rest, first.length + 1);
-    return both;
+    return remarks.filter((remark) => remark !== '').map((remark) => `${remark} `).join('');
 }
 
 function numeral_remark(command, {argument, numeral, value}) {
