@@ -12,23 +12,6 @@ namespace {
 
 constexpr char check_module[] = "avltree";
 
-// The node holding the largest value of the tree below largest_header, while
-// that is known; largest_header is null otherwise. A value above it, as each
-// one of a script that inserts in ascending order is, goes straight to its
-// right, where the walk from the root would take it. Insertion finds it on a
-// walk that goes right all the way; it is forgotten when its node is
-// unlinked and when its tree is freed. (Deletion never moves its value: a
-// node with two children takes its predecessor's, and the largest node has
-// no right child and is no other node's predecessor.)
-TreeNode* largest;
-const TreeNode* largest_header;
-
-void forget_largest_if(const TreeNode* node)
-{
-    if (node == largest)
-        largest_header = nullptr;
-}
-
 // The upward walks read the other child of each node they pass, which is
 // seldom in the cache. The path itself is, so the other children of the
 // first few nodes above node are asked for at once, before the walk needs
@@ -100,8 +83,7 @@ void destroy_avltree(TreeNode* header)
         return;
     free_subtree(header->lchild);
     header->lchild = nullptr;
-    if (header == largest_header)
-        largest_header = nullptr;
+    header->rchild = nullptr;
 }
 
 void free_subtree(TreeNode* node)
@@ -261,18 +243,19 @@ bool insert_value_totree(TreeNode* header, int value)
 bool insert_value_totree_1(TreeNode* header, int value, TreeNode** new_node)
 {
     *new_node = nullptr;
-    // Equal values go left. The header has only a left link.
+    // A value above the largest goes straight to its right, where the walk
+    // from the root would take it; an equal one walks, and goes left. The
+    // header has only a left link.
+    TreeNode* largest = header->rchild;
     TreeNode* parent = header;
     bool go_right = false;
-    bool rightmost = true;
-    if (header == largest_header && value > largest->value) {
+    if (largest != nullptr && value > largest->value) {
         parent = largest;
         go_right = true;
     } else {
         for (TreeNode* next = header->lchild; next != nullptr; next = go_right ? next->rchild : next->lchild) {
             parent = next;
             go_right = value > next->value;
-            rightmost = rightmost && go_right;
         }
     }
     auto* leaf = static_cast<TreeNode*>(malloc(sizeof(TreeNode)));
@@ -288,10 +271,9 @@ bool insert_value_totree_1(TreeNode* header, int value, TreeNode** new_node)
     leaf->parent = parent;
     leaf->value = value;
     *new_node = leaf;
-    if (go_right && rightmost) {
-        largest = leaf;
-        largest_header = header;
-    }
+    // The first node, and a node to the right of the largest, is the largest.
+    if (parent == header || (go_right && parent == largest))
+        header->rchild = leaf;
     tell_watcher(TreeEvent::linked, leaf);
     return true;
 }
@@ -373,6 +355,14 @@ void delete_value_fromtree(TreeNode* header, int value)
     tell_watcher(TreeEvent::removing, node);
     node = swap_with_predecessor(node);
     TreeNode* parent = node->parent;
+    // The largest node has no right child, so it is unlinked itself; the
+    // node before it in order becomes the largest.
+    if (node == header->rchild) {
+        TreeNode* before = node->lchild;
+        while (before != nullptr && before->rchild != nullptr)
+            before = before->rchild;
+        header->rchild = before != nullptr ? before : parent != header ? parent : nullptr;
+    }
     unlink_tnode(node);
     rebalance_after_delete(header, parent);
 }
@@ -391,7 +381,6 @@ TreeNode* swap_with_predecessor(TreeNode* node)
 
 void unlink_tnode(TreeNode* node)
 {
-    forget_largest_if(node);
     CHECK(node->lchild == NULL || node->rchild == NULL);
     TreeNode* child = node->lchild != nullptr ? node->lchild : node->rchild;
     TreeNode* parent = node->parent;

@@ -4,9 +4,16 @@
 // Well-formed: each child's parent is its node; height is 1 + the taller
 // child's height (an absent child counts 0), so a leaf has height 1; sibling
 // heights differ by at most 1; in-order values never decrease. The header is
-// the root's parent and its other fields stay zero, so relinking never
-// special-cases the root and every upward walk ends at the header. Equal
-// values go left on insertion but may sit on either side after a rotation.
+// the root's parent, so relinking never special-cases the root and every
+// upward walk ends at the header. Equal values go left on insertion but may
+// sit on either side after a rotation.
+//
+// The header's rchild is null or the tree's last node in order, the one with
+// the largest value: a larger value's leaf joins it there at once, as each
+// of a script that inserts in ascending order does, without the walk from
+// the root. Insertion and deletion keep it so; null only costs that walk.
+// The header's parent, value and height stay zero. init_tnode makes an empty
+// tree's header.
 //
 // The consistency checks (see check.h) report the module "avltree".
 #pragma once
@@ -86,7 +93,9 @@ int calc_chlnbased_tnheight(const TreeNode* node);
 /// null.
 TreeNode* find_value_intree(TreeNode* root, int value);
 void swap_tnode_values(TreeNode* a, TreeNode* b);
-/// Frees every node of the subtree at node, in no particular order.
+/// Frees every node of the subtree at node, in no particular order. Of a
+/// whole tree, the header is then left as it was, to be made anew with
+/// init_tnode or freed.
 void free_subtree(TreeNode* node);
 void print_tnode(TreeNode* node, int depth);
 
@@ -108,7 +117,8 @@ void rotate_after_insert(TreeNode* node, TreeNode* child, TreeNode* gchild, Tree
 /// The node to unlink: node itself, or, when node has two children, its
 /// in-order predecessor after the two have exchanged values.
 TreeNode* swap_with_predecessor(TreeNode* node);
-/// Unlinks and frees a node with at most one child.
+/// Unlinks and frees a node with at most one child. It knows no header: when
+/// node is the header's rchild, the caller names another first.
 void unlink_tnode(TreeNode* node);
 void rebalance_after_delete(TreeNode* header, TreeNode* start);
 void rotate_after_delete(TreeNode* node);

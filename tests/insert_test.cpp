@@ -53,6 +53,9 @@ TEST(InsertTest, RotatesIntoBalance)
          "\t\t\t$\n\t\t1\n\t\t\t$\n\t2\n\t\t\t$\n\t\t3\n\t\t\t$\n4\n"
          "\t\t\t$\n\t\t5\n\t\t\t$\n\t6\n\t\t\t$\n\t\t7\n\t\t\t$\n"},
         {"an equal value goes left", {5, 5}, "\t\t$\n\t5\n\t\t$\n5\n\t$\n"},
+        {"a value equal to the largest goes left",
+         {1, 2, 3, 3},
+         "\t\t$\n\t1\n\t\t$\n2\n\t\t\t$\n\t\t3\n\t\t\t$\n\t3\n\t\t$\n"},
         {"three 5s rotate to a 5 on each side", {5, 5, 5}, "\t\t$\n\t5\n\t\t$\n5\n\t\t$\n\t5\n\t\t$\n"},
         {"the ends of the int range",
          {INT_MAX, 0, INT_MIN},
@@ -169,10 +172,9 @@ TEST(InsertTest, RandomAgainstMultiset)
     }
 }
 
-// A value above all the others goes straight to the right of the largest
-// node, which insertion remembers: the tree must be the one that the walk
-// from the root gives. A tree never remembered for gives that, since an
-// insert into a second tree after each of its steps takes the memory away.
+// A value above the largest joins the largest node, which the header keeps:
+// every step must give the tree that the walk from the root gives. A header
+// whose rchild is cleared before each step never keeps it, and walks.
 TEST(InsertTest, TheLargestValueGoesWhereTheWalkFromTheRootTakesIt)
 {
     struct Step {
@@ -183,7 +185,8 @@ TEST(InsertTest, TheLargestValueGoesWhereTheWalkFromTheRootTakesIt)
     for (int value = 1; value <= 40; ++value)
         steps.push_back({true, value});
     // The largest deleted, then larger values again; equal values at the
-    // top, which go left; the largest's parent deleted.
+    // top, which go left; the largest's parent deleted; the largest with a
+    // left child deleted.
     for (Step step : std::vector<Step>{{false, 40},
                                        {true, 41},
                                        {true, 41},
@@ -197,34 +200,68 @@ TEST(InsertTest, TheLargestValueGoesWhereTheWalkFromTheRootTakesIt)
                                        {false, 43},
                                        {true, 45},
                                        {true, 30},
-                                       {true, 46}})
+                                       {true, 46},
+                                       {true, 45},
+                                       {false, 46},
+                                       {true, 47}})
         steps.push_back(step);
-    auto listings_of = [&](bool remembered) {
+    auto listings_of = [&](bool kept) {
         std::vector<std::string> listings;
         TreePtr tree = make_tree();
-        TreePtr other = make_tree();
         for (Step step : steps) {
+            if (!kept)
+                tree->rchild = nullptr;
             if (step.insert)
                 EXPECT_TRUE(insert_value_totree(tree.get(), step.value));
             else
                 delete_value_fromtree(tree.get(), step.value);
-            if (!remembered) {
-                EXPECT_TRUE(insert_value_totree(other.get(), 0));
-            }
             EXPECT_EQ(verify_tree(tree.get()), "");
             listings.push_back(list_tree(tree.get()));
         }
         return listings;
     };
-    std::vector<std::string> remembered = listings_of(true);
+    std::vector<std::string> kept = listings_of(true);
     std::vector<std::string> walked = listings_of(false);
     for (size_t i = 0; i < steps.size(); ++i)
-        EXPECT_EQ(remembered[i], walked[i]) << "step " << i;
-    // A tree made after another one is freed, perhaps at its address.
-    TreePtr after = build_tree({5, 1, 9});
-    ASSERT_TRUE(insert_value_totree(after.get(), 7));
-    EXPECT_EQ(verify_tree(after.get()), "");
-    EXPECT_EQ(inorder_values(after.get()), std::vector<int>({1, 5, 7, 9}));
+        EXPECT_EQ(kept[i], walked[i]) << "step " << i;
+}
+
+// The largest node that the header keeps goes with its tree, whichever way
+// the tree is freed: a new tree in the same header starts without it.
+TEST(InsertTest, ANewTreeInTheSameHeaderStartsAfresh)
+{
+    struct Path {
+        const char* name;
+        void (*free_tree)(TreeNode* header);
+    };
+    const Path paths[] = {
+        {"destroy_avltree", [](TreeNode* header) { destroy_avltree(header); }},
+        {"free_subtree, then init_tnode",
+         [](TreeNode* header) {
+             free_subtree(header->lchild);
+             init_tnode(header);
+         }},
+        {"deleting the largest first",
+         [](TreeNode* header) {
+             for (int value : {3, 1, 2})
+                 delete_value_fromtree(header, value);
+         }},
+        {"deleting the largest last",
+         [](TreeNode* header) {
+             for (int value : {1, 2, 3})
+                 delete_value_fromtree(header, value);
+         }},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        TreePtr tree = build_tree({1, 2, 3});
+        path.free_tree(tree.get());
+        EXPECT_EQ(verify_tree(tree.get()), "");
+        for (int value : {5, 4, 6})
+            ASSERT_TRUE(insert_value_totree(tree.get(), value));
+        EXPECT_EQ(verify_tree(tree.get()), "");
+        EXPECT_EQ(inorder_values(tree.get()), std::vector<int>({4, 5, 6}));
+    }
 }
 
 TEST(InsertTest, FailedAllocationLeavesTreeUnchanged)
