@@ -20,6 +20,7 @@
 #include "avltree.h"
 #include "errors.h"
 #include "heap.h"
+#include "listing.h"
 #include "output.h"
 #include "shell.h"
 #include "syserror.h"

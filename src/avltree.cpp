@@ -117,7 +117,7 @@ void free_subtree(TreeNode* node)
                     to = count[other] == 0 && other != way ? other : to;
                 if (to != way)
                     --idle;
-                if (count[to] == way_depth)
+                if (NEVER(count[to] == way_depth))
                     free_subtree(child);
                 else
                     pending[to][count[to]++] = child;
@@ -318,21 +318,21 @@ void rebalance_after_insert(TreeNode* header, TreeNode* new_node)
  * node picks the rotation, not the heights; either rotation gives the
  * subtree back the height it had before, so nothing above it changes.
  *
- * Outward grandchild (the value went left twice): a single rotation, drawn
- * at rotate_single.
+ * Case 1, an outward grandchild (the value went left twice): a single
+ * rotation, drawn at rotate_single.
  *
- * Inward grandchild (left, then right): a double rotation, drawn at
- * rotate_double.
+ * Case 2, an inward grandchild (left, then right): a double rotation, drawn
+ * at rotate_double. ggchild, the node the walk came from, is one of
+ * gchild's children.
  */
 void rotate_after_insert(TreeNode* node, TreeNode* child, TreeNode* gchild, TreeNode* ggchild)
 {
     CHECK(child != NULL && gchild != NULL);
     if (child == node->lchild) {
-        if (gchild == child->lchild) {  // an outward grandchild
+        if (gchild == child->lchild) {  // case 1: an outward grandchild
             rotate_single(node, child, 0);
-        } else {  // an inward grandchild
-            if (ggchild != nullptr && ggchild != gchild->lchild && ggchild != gchild->rchild)
-                CHECK(false);
+        } else {  // case 2: an inward grandchild
+            CHECK(ggchild == NULL || ggchild == gchild->lchild || ggchild == gchild->rchild);
             rotate_double(node, child, gchild, 0);
         }
     } else {
@@ -340,8 +340,7 @@ void rotate_after_insert(TreeNode* node, TreeNode* child, TreeNode* gchild, Tree
         if (gchild == child->rchild) {
             rotate_single(node, child, 1);
         } else {
-            if (ggchild != nullptr && ggchild != gchild->lchild && ggchild != gchild->rchild)
-                CHECK(false);
+            CHECK(ggchild == NULL || ggchild == gchild->lchild || ggchild == gchild->rchild);
             rotate_double(node, child, gchild, 1);
         }
     }
@@ -430,24 +429,28 @@ void rebalance_after_delete(TreeNode* header, TreeNode* start)
  * rotation; l1diff is its inner subtree's height minus its outer one's.
  * Heights are given against D's, h.
  *
- * Balanced child (l1diff 0): a single rotation; the subtree keeps its
+ * Case 1, an outward child (l1diff -1) or a balanced one (l1diff 0): a
+ * single rotation. An outward child's B is h high, and the subtree ends a
+ * level lower; a balanced child's is h + 1, and the subtree keeps its
  * height, so nothing above it changes.
  *
- *          node                child
- *          /  \                /    *       child  D     -->      A    node
- *       /  \                  h+1  /   *      A    B                     B    D
- *     h+1  h+1                   h+1   h
+ *          node                 child
+ *          /  \                 /   \
+ *       child  D      -->      A    node
+ *       /  \                  h+1   /  \
+ *      A    B                      B    D
+ *     h+1  h or h+1                     h
  *
- * Outward child (l1diff -1): the same rotation, with B of height h; the
- * subtree ends a level lower.
+ * Case 2, an inward child (l1diff 1): a double rotation; the subtree ends a
+ * level lower. B and C are h or h - 1 high, not both h - 1.
  *
- * Inward child (l1diff 1): a double rotation; the subtree ends a level lower.
- *
- *          node                gchild
- *          /  \               /       *       child  D    -->    child      node
- *       /  \               /  \       /   *      A  gchild          A    B     C    D
- *      h   /  \           h               h
- *         B    C      B and C: h or h - 1, not both h - 1
+ *          node                 gchild
+ *          /  \                /      \
+ *       child  D      -->   child      node
+ *       /  \                /  \       /  \
+ *      A  gchild           A    B     C    D
+ *      h   /  \            h               h
+ *         B    C
  */
 void rotate_after_delete(TreeNode* node)
 {
@@ -458,9 +461,9 @@ void rotate_after_delete(TreeNode* node)
         CHECK(l0diff == 2);
         TreeNode* child = node->lchild;
         int l1diff = auto_get_tnheight(child->rchild) - auto_get_tnheight(child->lchild);
-        if (l1diff == 0 || l1diff == -1) {  // a balanced or an outward child
+        if (l1diff == 0 || l1diff == -1) {  // case 1: an outward or a balanced child
             rotate_single(node, child, 0);
-        } else {  // an inward child
+        } else {  // case 2: an inward child
             CHECK(l1diff == 1);
             rotate_double(node, child, child->rchild, 0);
         }

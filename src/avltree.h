@@ -15,7 +15,8 @@
 // The header's parent, value and height stay zero. init_tnode makes an empty
 // tree's header.
 //
-// The consistency checks (see check.h) report the module "avltree".
+// The consistency checks (see check.h) report the module "avltree". The
+// listing, which the list command writes, is listing.h's.
 #pragma once
 
 #include <cstdint>
@@ -39,12 +40,6 @@ bool insert_value_totree(TreeNode* header, int value);
 
 /// Removes one occurrence of value; an absent value changes nothing.
 void delete_value_fromtree(TreeNode* header, int value);
-
-/// Writes the tree sideways to standard output, smallest value first: one line
-/// per node, indented by a tab per level of depth, and a "$" line one level
-/// deeper for every empty subtree. Checks every node's links, stored height
-/// and balance as it goes.
-void print_avltree(TreeNode* header);
 
 /// Frees every node below header, which is left as the header of an empty
 /// tree; does nothing for null.
@@ -97,7 +92,6 @@ void swap_tnode_values(TreeNode* a, TreeNode* b);
 /// whole tree, the header is then left as it was, to be made anew with
 /// init_tnode or freed.
 void free_subtree(TreeNode* node);
-void print_tnode(TreeNode* node, int depth);
 
 /// side 0: child is node->lchild; any other side: child is node->rchild.
 /// child takes node's place and node becomes child's child on the other side.

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "check.h"
 #include "errors.h"
 #include "heap.h"
 #include "input.h"
+#include "listing.h"
 #include "mbchar.h"
 #include "output.h"
 #include "syserror.h"
@@ -154,7 +156,8 @@ bool execute_command(TreeNode* tree, const char* text)
     // A power of two sized for the text, as long as one fits an int; past
     // that, which no line read in pieces reaches, just the text's size.
     constexpr size_t largest_power = size_t{1} << 30;
-    size_t size = length < largest_power ? static_cast<size_t>(ceil_pow2(static_cast<int>(length) + 1)) : length + 1;
+    size_t size =
+        ALWAYS(length < largest_power) ? static_cast<size_t>(ceil_pow2(static_cast<int>(length) + 1)) : length + 1;
     auto* copy = static_cast<char*>(malloc(size));
     if (copy == nullptr) {
         add_error_message("execute_command: malloc failed.\n");

@@ -286,6 +286,9 @@ TEST(InsertTest, FailedAllocationLeavesTreeUnchanged)
     clear_error_messages();
 }
 
+const char ggchild_report[] = "Assertion failed: ggchild == NULL || ggchild == gchild->lchild || "
+                              "ggchild == gchild->rchild, file avltree, line ";
+
 TEST(InsertDeathTest, RotationNeedsTheWalkBelowIt)
 {
     TreePtr tree = build_tree({2, 1, 3});
@@ -296,12 +299,12 @@ TEST(InsertDeathTest, RotationNeedsTheWalkBelowIt)
     TreePtr chain = adopt_tree(make_tnode(3, make_tnode(1, nullptr, make_tnode(2))));
     TreeNode* node = chain->lchild;
     EXPECT_CHECK_FAILURE(rotate_after_insert(node, node->lchild, node->lchild->rchild, root),
-                         HasSubstr("Assertion failed: false, file avltree, line "));
+                         HasSubstr(ggchild_report));
     // The mirror: 1 -> 3 -> 2 as a right chain.
     TreePtr mirror = adopt_tree(make_tnode(1, nullptr, make_tnode(3, make_tnode(2))));
     node = mirror->lchild;
     EXPECT_CHECK_FAILURE(rotate_after_insert(node, node->rchild, node->rchild->lchild, root),
-                         HasSubstr("Assertion failed: false, file avltree, line "));
+                         HasSubstr(ggchild_report));
 }
 
 // The node that is not below gchild lies below both of gchild's children in
@@ -322,8 +325,7 @@ TEST(InsertDeathTest, RotationRefusesANodeBesideGchildsChildren)
                                  : adopt_tree(make_tnode(10, nullptr, make_tnode(30, gchild)));
         TreeNode* node = tree->lchild;
         TreeNode* child = side == 0 ? node->lchild : node->rchild;
-        EXPECT_CHECK_FAILURE(rotate_after_insert(node, child, gchild, stray),
-                             HasSubstr("Assertion failed: false, file avltree, line "));
+        EXPECT_CHECK_FAILURE(rotate_after_insert(node, child, gchild, stray), HasSubstr(ggchild_report));
         // Detached again, for the next side.
         gchild->lchild = gchild->rchild = nullptr;
     }

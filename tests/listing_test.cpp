@@ -11,6 +11,7 @@
 
 #include "check_death.h"
 #include "failing_alloc.h"
+#include "listing.h"
 #include "tree_check.h"
 
 namespace {
