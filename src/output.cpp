@@ -69,6 +69,12 @@ void flush_output_before_waiting()
     }
 }
 
+void flush_output_before_abort()
+{
+    if (failure == nullptr)
+        fflush(stdout);
+}
+
 bool close_output()
 {
     if (failure == nullptr) {

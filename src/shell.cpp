@@ -1,9 +1,7 @@
 #include "shell.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,7 +12,6 @@
 #include "listing.h"
 #include "mbchar.h"
 #include "output.h"
-#include "syserror.h"
 #include "util.h"
 
 namespace {
@@ -131,20 +128,20 @@ bool accept_command(Name* name, bool* at_end)
         return false;
     }
     bool ok = true;
-    // A read that fails partway through a line hands back the part before
-    // it, with the error flag set: that part is not a line to run.
-    bool read = read_input_line(buffer, line_buffer_size) != nullptr;
-    if (read && !ferror(stdin)) {
+    switch (read_input_line(buffer, line_buffer_size)) {
+    case InputRead::line:
         strip_newline(buffer);
         ok = append_string_to_name(name, buffer);
-    } else if (ferror(stdin)) {
+        break;
+    case InputRead::end:
+        *at_end = true;
+        break;
+    case InputRead::failed:
         // Input that can't be read is not the end of input: the commands
         // after it were never run.
-        fprintf(stderr, "avltree: read error: %s\n", describe_stream_error(errno));
         add_error_message("accept_command: read failed.\n");
         ok = false;
-    } else {
-        *at_end = true;
+        break;
     }
     free(buffer);
     return ok;

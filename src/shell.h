@@ -28,8 +28,7 @@ bool do_things();
 
 /// Reads the next line into name, without its newline; sets *at_end instead
 /// when there is no more input. False, with a message recorded, when memory
-/// runs out, or when reading fails: that also writes "avltree: read error:
-/// <reason>" to standard error.
+/// runs out or reading fails (which the input module reports).
 bool accept_command(Name* name, bool* at_end);
 
 /// Runs one command line on the tree below header. False, with a message
