@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_workload  # noqa: E402
 
 WORKLOADS = ["random", "ascending", "churn", "duplicates", "listing"]
-VARIANTS = ["variant_no_teardown", "control_own_loop", "variant_static_lines", "variant_arena_nodes",
+VARIANTS = ["variant_no_teardown", "control_second_build", "variant_static_lines", "variant_arena_nodes",
             "variant_untuned_heap"]
 
 ODD_LINES = b"\n".join([

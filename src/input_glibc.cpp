@@ -34,6 +34,8 @@ bool input_would_wait()
 {
     if (stdin->_IO_read_ptr < stdin->_IO_read_end)
         return false;
+    // A poll that fails can't tell, and the answer that costs at most an
+    // early write is that the read would wait.
     pollfd ready = {STDIN_FILENO, POLLIN, 0};
-    return poll(&ready, 1, 0) == 0;
+    return poll(&ready, 1, 0) <= 0;
 }

@@ -7,7 +7,6 @@
 
 #include "check.h"
 #include "errors.h"
-#include "heap.h"
 #include "input.h"
 #include "listing.h"
 #include "mbchar.h"
@@ -87,64 +86,77 @@ void print_unknown_word(const char* word)
 
 }  // namespace
 
+int run_program(bool (*run)())
+{
+    open_input();
+    open_output();
+    bool ok = run();
+    // A report on an output that failed would be lost too.
+    if (!ok && output_intact()) {
+        write_output_string("Error!\n");
+        print_error_messages();
+    }
+    bool written = close_output();
+    return ok && written ? 0 : 1;
+}
+
 bool do_things()
 {
-    Name line;
-    init_name(&line);
-    bool ok = true;
     auto* header = static_cast<TreeNode*>(malloc(sizeof(TreeNode)));
     if (header == nullptr) {
         add_error_message("do_things: malloc failed.\n");
-        ok = false;
-    } else {
-        init_tnode(header);
-        bool at_end = false;
-        while (ok) {
-            flush_output_before_waiting();
-            ok = accept_command(&line, &at_end);
-            if (!ok || at_end)
-                break;
-            ok = execute_command(header, get_buffer_of_name(&line));
-            tune_heap();
-            // Once output is lost, so would be that of every later command.
-            ok = ok && output_intact();
-        }
+        return false;
     }
+    init_tnode(header);
+    bool ok = run_commands(header);
+    destroy_avltree(header);
+    free(header);
+    return ok;
+}
+
+bool run_commands(TreeNode* header)
+{
+    Name line;
+    init_name(&line);
+    bool ok = run_command_loop([&](bool* at_end) { return accept_command(&line, at_end); },
+                               [&] { return execute_command(header, get_buffer_of_name(&line)); });
     release_name(&line);
-    if (header != nullptr) {
-        destroy_avltree(header);
-        free(header);
-    }
     return ok;
 }
 
 bool accept_command(Name* name, bool* at_end)
 {
-    *at_end = false;
     reset_name(name);
     auto* buffer = static_cast<char*>(malloc(line_buffer_size));
     if (buffer == nullptr) {
         add_error_message("accept_command: malloc failed.\n");
+        *at_end = false;
         return false;
     }
-    bool ok = true;
+    bool ok = read_command_line(buffer, at_end);
+    if (ok && !*at_end)
+        ok = append_string_to_name(name, buffer);
+    free(buffer);
+    return ok;
+}
+
+bool read_command_line(char* buffer, bool* at_end)
+{
+    *at_end = false;
     switch (read_input_line(buffer, line_buffer_size)) {
     case InputRead::line:
         strip_newline(buffer);
-        ok = append_string_to_name(name, buffer);
-        break;
+        return true;
     case InputRead::end:
         *at_end = true;
-        break;
+        return true;
     case InputRead::failed:
-        // Input that can't be read is not the end of input: the commands
-        // after it were never run.
-        add_error_message("accept_command: read failed.\n");
-        ok = false;
         break;
     }
-    free(buffer);
-    return ok;
+    // Input that can't be read is not the end of input: the commands after
+    // it were never run.
+    add_error_message("accept_command: read failed.\n");
+    return false;
 }
 
 bool execute_command(TreeNode* tree, const char* text)
@@ -161,19 +173,24 @@ bool execute_command(TreeNode* tree, const char* text)
         return false;
     }
     memcpy(copy, text, length + 1);
+    bool ok = run_command_line(tree, copy);
+    free(copy);
+    return ok;
+}
+
+bool run_command_line(TreeNode* tree, char* line)
+{
     CommandWords words;
-    split_command_line(&words, copy);
-    bool ok = true;
+    split_command_line(&words, line);
     if (is_word(words.command, "list"))
         print_avltree(tree);
     else if (is_word(words.command, "insert"))
-        ok = insert_value_totree(tree, parse_argument(words.argument));
+        return insert_value_totree(tree, parse_argument(words.argument));
     else if (is_word(words.command, "delete"))
         delete_value_fromtree(tree, parse_argument(words.argument));
     else if (words.command[0] != '\0')
         print_unknown_word(words.command);
-    free(copy);
-    return ok;
+    return true;
 }
 
 void split_command_line(CommandWords* words, char* line)

@@ -37,7 +37,11 @@ struct StreamSetup {
     int failing_write = 0;
     int failing_write_error = 0;
     bool count_output_writes = false;
+    // When not -1: a byte is written here as each write to standard output
+    // is answered, failed or let through, so that a test can wait for it.
+    int write_notice_fd = -1;
     int madvise_error = 0;  // an errno that every madvise fails with
+    int poll_error = 0;     // an errno that every poll fails with
 };
 
 /// run_program with the program's streams set up as streams says.
@@ -70,8 +74,9 @@ int open_or_die(const char* path, int flags);
 /// The write end of a pipe whose reader has gone, closed on exec. Linux only.
 int pipe_without_reader();
 
-/// From here on, in this process and what it execs, closing standard output
-/// and madvise fail as streams says (the other settings are the runner's).
+/// From here on, in this process and what it execs, closing standard output,
+/// madvise and poll fail as streams says (the other settings are the
+/// runner's).
 /// Linux only; for a death test's child.
 void make_system_calls_fail(const StreamSetup& streams);
 
