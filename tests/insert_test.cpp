@@ -24,6 +24,7 @@ struct ListingCase {
     const char* name;
     std::vector<int> inserts;
     const char* listing;
+    int height;  // the root's
 };
 
 const char balanced_213[] = "\t\t$\n\t1\n\t\t$\n2\n\t\t$\n\t3\n\t\t$\n";
@@ -31,40 +32,49 @@ const char balanced_213[] = "\t\t$\n\t1\n\t\t$\n2\n\t\t$\n\t3\n\t\t$\n";
 TEST(InsertTest, RotatesIntoBalance)
 {
     const ListingCase cases[] = {
-        {"into the empty tree", {7}, "\t$\n7\n\t$\n"},
-        {"right-right at the root", {1, 2, 3}, balanced_213},
-        {"left-left at the root", {3, 2, 1}, balanced_213},
-        {"left-right at the root", {3, 1, 2}, balanced_213},
-        {"right-left at the root", {1, 3, 2}, balanced_213},
+        {"into the empty tree", {7}, "\t$\n7\n\t$\n", 1},
+        {"right-right at the root", {1, 2, 3}, balanced_213, 2},
+        {"left-left at the root", {3, 2, 1}, balanced_213, 2},
+        {"left-right at the root", {3, 1, 2}, balanced_213, 2},
+        {"right-left at the root", {1, 3, 2}, balanced_213, 2},
         {"left-left below the root",
          {5, 3, 6, 2, 1},
-         "\t\t\t$\n\t\t1\n\t\t\t$\n\t2\n\t\t\t$\n\t\t3\n\t\t\t$\n5\n\t\t$\n\t6\n\t\t$\n"},
+         "\t\t\t$\n\t\t1\n\t\t\t$\n\t2\n\t\t\t$\n\t\t3\n\t\t\t$\n5\n\t\t$\n\t6\n\t\t$\n",
+         3},
         {"right-right below the root",
          {2, 1, 3, 4, 5},
-         "\t\t$\n\t1\n\t\t$\n2\n\t\t\t$\n\t\t3\n\t\t\t$\n\t4\n\t\t\t$\n\t\t5\n\t\t\t$\n"},
+         "\t\t$\n\t1\n\t\t$\n2\n\t\t\t$\n\t\t3\n\t\t\t$\n\t4\n\t\t\t$\n\t\t5\n\t\t\t$\n",
+         3},
         {"left-right below the root",
          {5, 3, 6, 1, 2},
-         "\t\t\t$\n\t\t1\n\t\t\t$\n\t2\n\t\t\t$\n\t\t3\n\t\t\t$\n5\n\t\t$\n\t6\n\t\t$\n"},
+         "\t\t\t$\n\t\t1\n\t\t\t$\n\t2\n\t\t\t$\n\t\t3\n\t\t\t$\n5\n\t\t$\n\t6\n\t\t$\n",
+         3},
         {"right-left below the root",
          {2, 1, 3, 5, 4},
-         "\t\t$\n\t1\n\t\t$\n2\n\t\t\t$\n\t\t3\n\t\t\t$\n\t4\n\t\t\t$\n\t\t5\n\t\t\t$\n"},
+         "\t\t$\n\t1\n\t\t$\n2\n\t\t\t$\n\t\t3\n\t\t\t$\n\t4\n\t\t\t$\n\t\t5\n\t\t\t$\n",
+         3},
         {"ascending 1 to 7 gives the perfect tree",
          {1, 2, 3, 4, 5, 6, 7},
          "\t\t\t$\n\t\t1\n\t\t\t$\n\t2\n\t\t\t$\n\t\t3\n\t\t\t$\n4\n"
-         "\t\t\t$\n\t\t5\n\t\t\t$\n\t6\n\t\t\t$\n\t\t7\n\t\t\t$\n"},
-        {"an equal value goes left", {5, 5}, "\t\t$\n\t5\n\t\t$\n5\n\t$\n"},
+         "\t\t\t$\n\t\t5\n\t\t\t$\n\t6\n\t\t\t$\n\t\t7\n\t\t\t$\n",
+         3},
+        {"an equal value goes left", {5, 5}, "\t\t$\n\t5\n\t\t$\n5\n\t$\n", 2},
         {"a value equal to the largest goes left",
          {1, 2, 3, 3},
-         "\t\t$\n\t1\n\t\t$\n2\n\t\t\t$\n\t\t3\n\t\t\t$\n\t3\n\t\t$\n"},
-        {"three 5s rotate to a 5 on each side", {5, 5, 5}, "\t\t$\n\t5\n\t\t$\n5\n\t\t$\n\t5\n\t\t$\n"},
+         "\t\t$\n\t1\n\t\t$\n2\n\t\t\t$\n\t\t3\n\t\t\t$\n\t3\n\t\t$\n",
+         3},
+        {"three 5s rotate to a 5 on each side", {5, 5, 5}, "\t\t$\n\t5\n\t\t$\n5\n\t\t$\n\t5\n\t\t$\n", 2},
         {"the ends of the int range",
          {INT_MAX, 0, INT_MIN},
-         "\t\t$\n\t-2147483648\n\t\t$\n0\n\t\t$\n\t2147483647\n\t\t$\n"},
+         "\t\t$\n\t-2147483648\n\t\t$\n0\n\t\t$\n\t2147483647\n\t\t$\n",
+         2},
     };
     for (const ListingCase& c : cases) {
         SCOPED_TRACE(c.name);
         TreePtr tree = build_tree(c.inserts);
+        EXPECT_EQ(verify_tree(tree.get()), "");
         EXPECT_EQ(list_tree(tree.get()), c.listing);
+        EXPECT_EQ(tree->lchild->height, c.height);
     }
 }
 
@@ -90,14 +100,6 @@ TEST(RotationTest, LiftsTheChildOnEitherSide)
         EXPECT_EQ(verify_tree(zigzag.get()), "");
         EXPECT_EQ(list_tree(zigzag.get()), balanced_213);
     }
-}
-
-TEST(InsertTest, PerfectTreeHasHeightThree)
-{
-    TreePtr tree = build_tree({1, 2, 3, 4, 5, 6, 7});
-    EXPECT_EQ(tree->lchild->value, 4);
-    EXPECT_EQ(tree->lchild->height, 3);
-    EXPECT_EQ(verify_tree(tree.get()), "");
 }
 
 // Inserts values in order, verifying the tree and its contents after each one.
