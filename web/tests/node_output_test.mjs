@@ -5,6 +5,7 @@
 //   node node_output_test.mjs program=avltree.js native=avltree examples=DIR
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
 import {readdirSync, readFileSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 
@@ -57,4 +58,38 @@ test('at a terminal', () => {
     const expected = at_terminal(native);
     assert.ok(expected.stdout.includes('x^Ay: not a command.'));
     assert_same_run(at_terminal(wasm), expected, 'output at a terminal');
+});
+
+// Runs command with its standard input a pseudo-terminal on which typed was
+// typed before it started, and its standard output a pipe. Its output and
+// status; status 124 when it had not ended within a minute.
+function run_typed_ahead(command, typed) {
+    const harness = [
+        'import os, subprocess, sys',
+        'main_end, terminal = os.openpty()',
+        'os.write(main_end, sys.stdin.buffer.read())',
+        'program = subprocess.Popen(sys.argv[1:], stdin=terminal, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)',
+        'os.close(terminal)',
+        'try:',
+        '    out, _ = program.communicate(timeout=60)',
+        'except subprocess.TimeoutExpired:',
+        '    program.kill()',
+        '    sys.exit(124)',
+        'sys.stdout.buffer.write(out)',
+        'sys.exit(program.returncode)',
+    ].join('\n');
+    const result = spawnSync('python3', ['-c', harness, ...command], {input: typed});
+    if (result.error)
+        throw result.error;
+    return {stdout: result.stdout.toString(), status: result.status};
+}
+
+test('at a terminal, an end of input typed ahead ends the run', () => {
+    // The terminal hands over a line a read, and an end of input (^D at the
+    // start of a line) as a read of nothing, once: the look ahead that asks
+    // whether the next read would wait may be the read that takes it.
+    const typed = Buffer.from('insert 1\nlist\n\x04');
+    const expected = run_typed_ahead(native, typed);
+    assert.deepEqual(expected, {stdout: '\t$\n1\n\t$\n', status: 0});
+    assert.deepEqual(run_typed_ahead(wasm, typed), expected);
 });
