@@ -28,6 +28,10 @@ struct ListingCase {
 };
 
 const char balanced_213[] = "\t\t$\n\t1\n\t\t$\n2\n\t\t$\n\t3\n\t\t$\n";
+// What the rotations below the root give: 5 over 2 (1, 3) and 6, and 2 over
+// 1 and 4 (3, 5).
+const char rotated_left_below[] = "\t\t\t$\n\t\t1\n\t\t\t$\n\t2\n\t\t\t$\n\t\t3\n\t\t\t$\n5\n\t\t$\n\t6\n\t\t$\n";
+const char rotated_right_below[] = "\t\t$\n\t1\n\t\t$\n2\n\t\t\t$\n\t\t3\n\t\t\t$\n\t4\n\t\t\t$\n\t\t5\n\t\t\t$\n";
 
 TEST(InsertTest, RotatesIntoBalance)
 {
@@ -37,22 +41,10 @@ TEST(InsertTest, RotatesIntoBalance)
         {"left-left at the root", {3, 2, 1}, balanced_213, 2},
         {"left-right at the root", {3, 1, 2}, balanced_213, 2},
         {"right-left at the root", {1, 3, 2}, balanced_213, 2},
-        {"left-left below the root",
-         {5, 3, 6, 2, 1},
-         "\t\t\t$\n\t\t1\n\t\t\t$\n\t2\n\t\t\t$\n\t\t3\n\t\t\t$\n5\n\t\t$\n\t6\n\t\t$\n",
-         3},
-        {"right-right below the root",
-         {2, 1, 3, 4, 5},
-         "\t\t$\n\t1\n\t\t$\n2\n\t\t\t$\n\t\t3\n\t\t\t$\n\t4\n\t\t\t$\n\t\t5\n\t\t\t$\n",
-         3},
-        {"left-right below the root",
-         {5, 3, 6, 1, 2},
-         "\t\t\t$\n\t\t1\n\t\t\t$\n\t2\n\t\t\t$\n\t\t3\n\t\t\t$\n5\n\t\t$\n\t6\n\t\t$\n",
-         3},
-        {"right-left below the root",
-         {2, 1, 3, 5, 4},
-         "\t\t$\n\t1\n\t\t$\n2\n\t\t\t$\n\t\t3\n\t\t\t$\n\t4\n\t\t\t$\n\t\t5\n\t\t\t$\n",
-         3},
+        {"left-left below the root", {5, 3, 6, 2, 1}, rotated_left_below, 3},
+        {"right-right below the root", {2, 1, 3, 4, 5}, rotated_right_below, 3},
+        {"left-right below the root", {5, 3, 6, 1, 2}, rotated_left_below, 3},
+        {"right-left below the root", {2, 1, 3, 5, 4}, rotated_right_below, 3},
         {"ascending 1 to 7 gives the perfect tree",
          {1, 2, 3, 4, 5, 6, 7},
          "\t\t\t$\n\t\t1\n\t\t\t$\n\t2\n\t\t\t$\n\t\t3\n\t\t\t$\n4\n"
