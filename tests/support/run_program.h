@@ -23,7 +23,7 @@ ProgramResult run_program(const std::vector<std::string>& command, const std::st
 
 /// How a test replaces the program's standard streams, and which of its
 /// system calls fail. Linux only, but for input_fd and output_fd (the C
-/// runtime's descriptors on Windows) and closed.
+/// runtime's descriptors on Windows), closed and count_output_writes.
 struct StreamSetup {
     static constexpr int closed = -2;
     int input_fd = -1;                    // instead of the input pipe
