@@ -58,13 +58,17 @@ TEST_F(WatcherTest, IsToldEachStepOfEachChange)
         {"a leaf", {2, 1}, {1}, "removing 1; unlinked 1; "},
         {"a node with one child", {2, 1}, {2}, "removing 2; unlinked 2 1; "},
         {"a deletion that rotates once", {2, 1, 3, 4}, {1}, "removing 1; unlinked 1; unbalanced 2 +2; single 2 3; "},
-        {"a double rotation after a deletion", {2, 1, 4, 3}, {1},
+        {"a double rotation after a deletion",
+         {2, 1, 4, 3},
+         {1},
          "removing 1; unlinked 1; unbalanced 2 +2; double 2 4 3; "},
         // The predecessor's value moves into the node, and the predecessor's
         // node, now holding the value deleted, goes. The values are told as
         // they stand when the watcher hears.
         {"a node with two children", {2, 1, 3}, {2}, "removing 2; moved 1 2; unlinked 2; "},
-        {"two rotations on the way up", {5, 3, 8, 2, 4, 7, 10, 1, 6, 9, 11, 12}, {4},
+        {"two rotations on the way up",
+         {5, 3, 8, 2, 4, 7, 10, 1, 6, 9, 11, 12},
+         {4},
          "removing 4; unlinked 4; unbalanced 3 -2; single 3 2; unbalanced 5 +2; single 5 8; "},
     };
     for (const WatchCase& c : cases) {

@@ -45,7 +45,8 @@ std::vector<Allocation> allocations_of_run(const std::string& input)
         size_t end = std::min(newline == std::string::npos ? input.size() : newline + 1, begin + 1023);
         std::string piece = input.substr(begin, end - begin);
         add(line_buffer, begin);
-        for (const Allocation& of_line : allocations_of_line(piece.substr(0, piece.find_first_of(std::string("\n\0", 2)))))
+        for (const Allocation& of_line :
+             allocations_of_line(piece.substr(0, piece.find_first_of(std::string("\n\0", 2)))))
             add(of_line, begin);
         begin = end;
     }

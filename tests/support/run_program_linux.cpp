@@ -76,8 +76,8 @@ SystemCallFilter system_call_filter(const StreamSetup& streams)
     if (streams.madvise_error != 0)
         filter.add({load_number, jump_unless(SYS_madvise, 1), error_return(streams.madvise_error)});
     if (streams.poll_error != 0) {
-        filter.add({load_number, jump_unless(SYS_poll, 1), error_return(streams.poll_error),
-                    jump_unless(SYS_ppoll, 1), error_return(streams.poll_error)});
+        filter.add({load_number, jump_unless(SYS_poll, 1), error_return(streams.poll_error), jump_unless(SYS_ppoll, 1),
+                    error_return(streams.poll_error)});
     }
     filter.supervised = streams.failing_write != 0 || streams.count_output_writes || streams.write_notice_fd >= 0;
     if (filter.supervised) {
