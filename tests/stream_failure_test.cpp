@@ -198,17 +198,9 @@ TEST(OutputBlocksTest, AnswersGoOutBeforeWaitingWhenPollFails)
 
 TEST(OutputBlocksTest, ARunFromAFileWritesOnlyFullBlocks)
 {
-    // Lines of 8 bytes fill the program's input buffer exactly, so between
-    // two commands it is empty now and then; a file never makes the program
-    // wait, so that ends in no flush.
-    std::string script;
-    for (int i = 0; i < 40000; ++i)
-        script += "bogus 1\n";
-    std::string path = scratch_path("blocks.txt");
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    fputs(script.c_str(), file);
-    fclose(file);
+    // The program's input buffer is empty between two commands now and
+    // then; a file never makes the program wait, so that ends in no flush.
+    std::string path = write_scratch_file("blocks.txt", unknown_words_script());
     int input = open_or_die(path.c_str(), O_RDONLY);
     ProgramResult result =
         run_program_with_streams({AVLTREE_PROGRAM}, "", {.input_fd = input, .count_output_writes = true});

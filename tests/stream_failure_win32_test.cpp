@@ -112,14 +112,8 @@ TEST(StreamFailureTest, AFullDiskUnderWine)
 // writes only when the buffer fills, never before a read.
 TEST(OutputBlocksTest, CommandsAtHandAreAnsweredInFullBlocks)
 {
-    std::string script;
-    for (int i = 0; i < 40000; ++i)
-        script += "bogus 1\n";
-    std::string path = scratch_path("blocks.txt");
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    fputs(script.c_str(), file);
-    fclose(file);
+    std::string script = unknown_words_script();
+    std::string path = write_scratch_file("blocks.txt", script);
     HANDLE read_end, write_end;
     ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, static_cast<DWORD>(2 * script.size())));
     DWORD written;

@@ -85,6 +85,13 @@ void make_system_calls_fail(const StreamSetup& streams);
 /// side never share one.
 std::string scratch_path(const std::string& name);
 
+/// Writes text to a new scratch file (see scratch_path); its path.
+std::string write_scratch_file(const std::string& name, const std::string& text);
+
+/// 40,000 lines of an unknown word and an argument, 8 bytes each, which
+/// fill the program's 64 KiB input buffer exactly, now and then.
+std::string unknown_words_script();
+
 /// The avltree executable under test.
 ProgramResult run_avltree(const std::string& input);
 
