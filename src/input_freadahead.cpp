@@ -5,8 +5,9 @@
 #include <cstdio>
 
 #include "input.h"
+#include "input_platform.h"
 
-char* read_input_line(char* buffer, int size)
+char* read_stream_line(char* buffer, int size)
 {
     return fgets(buffer, size, stdin);
 }
@@ -15,6 +16,8 @@ bool input_would_wait()
 {
     if (__freadahead(stdin) > 0)
         return false;
+    // A poll that fails can't tell, and the answer that costs at most an
+    // early write is that the read would wait.
     pollfd ready = {STDIN_FILENO, POLLIN, 0};
-    return poll(&ready, 1, 0) == 0;
+    return poll(&ready, 1, 0) <= 0;
 }

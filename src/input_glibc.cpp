@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "input.h"
+#include "input_platform.h"
 
 // glibc's own fields of the stream, as it declares them: the unread part of
 // its buffer runs from _IO_read_ptr to _IO_read_end.
 
-char* read_input_line(char* buffer, int size)
+char* read_stream_line(char* buffer, int size)
 {
     // What fgets does when the buffer holds the whole line: the bytes up to
     // and with the first newline, or size - 1 bytes without one.
@@ -33,6 +34,8 @@ bool input_would_wait()
 {
     if (stdin->_IO_read_ptr < stdin->_IO_read_end)
         return false;
+    // A poll that fails can't tell, and the answer that costs at most an
+    // early write is that the read would wait.
     pollfd ready = {STDIN_FILENO, POLLIN, 0};
-    return poll(&ready, 1, 0) == 0;
+    return poll(&ready, 1, 0) <= 0;
 }

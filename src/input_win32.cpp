@@ -4,8 +4,9 @@
 #include <cstdio>
 
 #include "input.h"
+#include "input_platform.h"
 
-char* read_input_line(char* buffer, int size)
+char* read_stream_line(char* buffer, int size)
 {
     return fgets(buffer, size, stdin);
 }
