@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "input_platform.h"
+#include "output_format.h"
 #include "syserror.h"
 #include "terminal.h"
 
@@ -37,4 +39,17 @@ InputRead read_input_line(char* buffer, int size)
         fprintf(stderr, "avltree: read error: %s\n", failure);
     }
     return InputRead::failed;
+}
+
+bool input_would_wait()
+{
+    // A read takes a line, or a piece of longest_input_piece bytes, and the
+    // stream hands over one that it holds whole without waiting. The part of
+    // a line that it holds is read, and then the read waits for the rest
+    // unless the system has more at hand.
+    size_t size;
+    const char* unread = buffered_input(&size);
+    if (size >= longest_input_piece || (size > 0 && memchr(unread, '\n', size) != nullptr))
+        return false;
+    return system_input_would_wait();
 }

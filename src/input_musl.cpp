@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "input.h"
 #include "input_platform.h"
 
 char* read_stream_line(char* buffer, int size)
@@ -12,10 +11,16 @@ char* read_stream_line(char* buffer, int size)
     return fgets(buffer, size, stdin);
 }
 
-bool input_would_wait()
+const char* buffered_input(size_t* size)
 {
-    if (__freadahead(stdin) > 0)
-        return false;
+    const char* unread = __freadptr(stdin, size);
+    if (unread == nullptr)
+        *size = 0;
+    return unread;
+}
+
+bool system_input_would_wait()
+{
     // A poll that fails can't tell, and the answer that costs at most an
     // early write is that the read would wait.
     pollfd ready = {STDIN_FILENO, POLLIN, 0};
