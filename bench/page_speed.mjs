@@ -1,18 +1,34 @@
 // Times the web page's program against the native program on the same
-// script: N random inserts and a list (make_workload.py random).
+// script: N random inserts and a list (make_workload.py random); and the
+// page at work on a large tree, a line typed and a step back.
 //
-//   node bench/page_speed.mjs [--values N] [--rounds R] [--native PATH]
-//       [--site DIR] [--chromium PATH]
+//   node bench/page_speed.mjs [--values N] [--rounds R] [--tree T]
+//       [--typed K] [--back B] [--native PATH] [--site DIR]
+//       [--chromium PATH]
 //
-// Defaults: 100,000 values, 5 rounds, build/release/avltree, build/wasm/site
-// (cmake --workflow --preset wasm builds it), chromium. For each round, in
-// turn: the native program with its output to a file; then, in headless
-// chromium, a fresh instance of the page's program sent the whole script
-// at once, timed in the page from the send until the program waits for
-// more, its output collected as the page collects it; then the page
-// itself, the script run through its own path for scripts, timed until the
-// page is idle again, which adds its own list of the tree, the layout and
-// the picture. Prints the medians and the ratios to native of the medians.
+// Defaults: 100,000 values, 5 rounds, a tree of as many values but at most
+// 100,000, 20 lines typed and 10 steps back, build/release/avltree,
+// build/wasm/site (cmake --workflow --preset wasm builds it), chromium.
+//
+// For each round, in turn: the native program with its output to a file;
+// then, in headless chromium, a fresh instance of the page's program sent
+// the whole script at once, timed in the page from the send until the
+// program waits for more, its output collected as the page collects it;
+// then the page itself, the script run through its own path for scripts,
+// timed until the page is idle again, with the tree's picture shown.
+//
+// Then, in a new session, the page runs a script of T random inserts (one
+// line each, so that the session is T lines long). From its last line it
+// steps back B times, each timed until the picture of the line before is
+// shown, through the page's avltree_page.step_back() when it has one
+// (resolving once the picture and the steps are shown), or else by its
+// step-back button. Then, on that tree, K lines are typed one at a time,
+// each timed until the page is idle again with the line's picture and steps
+// made: inserts of new values and deletes of values in the tree, in turn.
+// Prints the medians, and the first figure's ratios to native. With
+// --values 1000000, the figures are those of a million random inserts to the
+// picture, a line typed on a tree of 100,000 and a step back 100,000 lines
+// in.
 import {spawnSync} from 'node:child_process';
 import {closeSync, mkdtempSync, openSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -23,8 +39,8 @@ import {launch, serve} from '../web/tests/browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.dirname(here);
-const options = {values: 100000, rounds: 5, native: path.join(root, 'build/release/avltree'),
-    site: path.join(root, 'build/wasm/site'), chromium: 'chromium'};
+const options = {values: 100000, rounds: 5, tree: 0, typed: 20, back: 10,
+    native: path.join(root, 'build/release/avltree'), site: path.join(root, 'build/wasm/site'), chromium: 'chromium'};
 for (let i = 2; i < process.argv.length; i += 2) {
     const name = process.argv[i].replace(/^--/, '');
     if (!(name in options))
@@ -32,14 +48,23 @@ for (let i = 2; i < process.argv.length; i += 2) {
     options[name] = typeof options[name] === 'number' ? Number(process.argv[i + 1]) : process.argv[i + 1];
 }
 
+options.tree ||= Math.min(options.values, 100000);
+
 const work = mkdtempSync(path.join(tmpdir(), 'avltree-page-speed-'));
 process.on('exit', () => rmSync(work, {recursive: true, force: true}));
-const script = path.join(work, 'script.txt');
-const made = spawnSync('python3', [path.join(here, 'make_workload.py'), 'random', '--values', String(options.values)],
-    {maxBuffer: 1 << 30});
-if (made.status !== 0)
-    throw new Error(made.stderr.toString());
-writeFileSync(script, made.stdout);
+
+// A random workload's script, in a file of the work folder.
+function make_script(name, values, seed) {
+    const made = spawnSync('python3', [path.join(here, 'make_workload.py'), 'random', '--values', String(values),
+        '--seed', String(seed)], {maxBuffer: 1 << 30});
+    if (made.status !== 0)
+        throw new Error(made.stderr.toString());
+    const file = path.join(work, name);
+    writeFileSync(file, made.stdout);
+    return file;
+}
+const script = make_script('script.txt', options.values, 1);
+const tree_script = make_script('tree.txt', options.tree, 2);
 
 function time_native() {
     const input = openSync(script, 'r');
@@ -58,9 +83,9 @@ const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length 
 
 // The script is served beside the site, for the page to fetch before the
 // clock starts.
-const site = await serve(options.site, {'/bench-script.txt': script});
+const site = await serve(options.site, {'/bench-script.txt': script, '/bench-tree.txt': tree_script});
 const browser = await launch({executable: options.chromium, log_file: path.join(work, 'browser.log')});
-const times = {native: [], program: [], page: []};
+const times = {native: [], program: [], page: [], typed: [], back: []};
 let output_bytes = 0;
 try {
     const page = await browser.new_page();
@@ -94,6 +119,50 @@ try {
             return (performance.now() - start) / 1000;
         })()`));
     }
+    const worked = await page.evaluate(`(async () => {
+        const page = window.avltree_page;
+        const seconds = (start) => (performance.now() - start) / 1000;
+        document.getElementById('new-session').click();
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        await page.idle();
+        const tree = new Uint8Array(await (await fetch('bench-tree.txt')).arrayBuffer());
+        await page.run_script(tree);
+        await page.idle();
+        const back = [];
+        for (let k = 0; k < ${options.back}; k++) {
+            const start = performance.now();
+            await (page.step_back ? page.step_back() : step_back_by_button());
+            back.push(seconds(start));
+        }
+        const values = new TextDecoder().decode(tree).match(/-?\\d+/g);
+        const typed = [];
+        for (let k = 0; k < ${options.typed}; k++) {
+            const line = k % 2 === 0 ? 'insert ' + (k * 7919 - 100000) : 'delete ' + values[k * 4099 % values.length];
+            const start = performance.now();
+            await page.run_line(new TextEncoder().encode(line));
+            await page.idle();
+            typed.push(seconds(start));
+        }
+        return {typed, back};
+
+        // The step-back button, and the picture's caption, which the page
+        // sets once it has drawn the line's tree.
+        function step_back_by_button() {
+            const change = document.getElementById('change');
+            return new Promise((resolve) => {
+                const seen = new MutationObserver(() => {
+                    if (!change.textContent.startsWith('Running the lines before')) {
+                        seen.disconnect();
+                        resolve();
+                    }
+                });
+                seen.observe(change, {childList: true, characterData: true, subtree: true});
+                document.getElementById('step-back').click();
+            });
+        }
+    })()`);
+    times.typed = worked.typed;
+    times.back = worked.back;
     if (page.errors.length > 0)
         throw new Error(page.errors.join('\n'));
 } finally {
@@ -111,3 +180,9 @@ console.log('|---|---|---|');
 for (const [name, what] of [['native', 'native, output to a file'], ['program', "the page's program, the script sent at once"],
     ['page', 'the page, the script run as the page runs scripts, to the picture']])
     console.log(`| ${what} | ${median(times[name]).toFixed(3)} | ${(median(times[name]) / base).toFixed(2)} |`);
+const tree = options.tree.toLocaleString('en');
+console.log(`\nOn a tree of ${tree} random inserts, in a session of ${tree} lines, medians:`);
+console.log('| what | milliseconds | times |');
+console.log('|---|---|---|');
+console.log(`| a line typed, to its picture and its steps | ${(median(times.typed) * 1000).toFixed(1)} | ${options.typed} |`);
+console.log(`| one step back into the script | ${(median(times.back) * 1000).toFixed(1)} | ${options.back} |`);

@@ -6,6 +6,9 @@
 //
 // The page copies a listing in, calls lay_out_listing, and reads the shape
 // through the pointers below, indexed by in-order rank, until its next call.
+// Or it copies a tree's links in, as the page keeps its trees, calls
+// lay_out_shape, and reads each node's place through shape_xs and
+// shape_depths, indexed by the tree's own numbering.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -28,6 +31,29 @@ struct Shape {
 };
 
 Shape shape;
+
+// The nodes below root in in-order, or empty when the links are not those
+// of one tree below it.
+std::vector<int32_t> order_nodes(int32_t count, int32_t root, const int32_t* lefts, const int32_t* rights)
+{
+    std::vector<int32_t> order;
+    std::vector<bool> seen(static_cast<size_t>(count), false);
+    std::vector<int32_t> path;
+    auto valid = [&](int32_t node) { return node >= 0 && node < count && !seen[static_cast<size_t>(node)]; };
+    for (int32_t next = root; next >= 0 || !path.empty();) {
+        for (; next >= 0; next = lefts[next]) {
+            if (!valid(next))
+                return {};
+            seen[static_cast<size_t>(next)] = true;
+            path.push_back(next);
+        }
+        int32_t node = path.back();
+        path.pop_back();
+        order.push_back(node);
+        next = rights[node];
+    }
+    return order;
+}
 
 void keep_shape(const ListedTree& tree)
 {
@@ -80,6 +106,39 @@ bool lay_out_listing(const char* text, size_t length)
     if (!complete || reader.finish() != ListingReader::Event::none)
         return false;
     keep_shape(reader.tree());
+    return true;
+}
+
+/// Lays out the tree of the nodes numbered 0 to count - 1 whose children are
+/// lefts[i] and rights[i] (-1 for none) below root (-1 for the empty tree).
+/// A node not below root has the depth -1. False, with no shape, when the
+/// links are not those of one tree.
+bool lay_out_shape(int32_t count, int32_t root, const int32_t* lefts, const int32_t* rights)
+{
+    shape = Shape{};
+    std::vector<int32_t> order = order_nodes(count, root, lefts, rights);
+    if (root >= 0 && order.empty())
+        return false;
+    // The layout reads a tree numbered in in-order.
+    std::vector<int32_t> rank(static_cast<size_t>(count), -1);
+    for (size_t i = 0; i < order.size(); ++i)
+        rank[static_cast<size_t>(order[i])] = static_cast<int32_t>(i);
+    auto rank_of = [&](int32_t node) { return node < 0 ? -1 : rank[static_cast<size_t>(node)]; };
+    ListedTree tree;
+    tree.root = rank_of(root);
+    tree.nodes.resize(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        tree.nodes[i] = {0, rank_of(lefts[order[i]]), rank_of(rights[order[i]]), 0, 0, 0};
+    TreeLayout layout = lay_out_tree(tree, false);
+    shape.x.assign(static_cast<size_t>(count), 0);
+    shape.depth.assign(static_cast<size_t>(count), -1);
+    for (size_t i = 0; i < order.size(); ++i) {
+        auto node = static_cast<size_t>(order[i]);
+        shape.x[node] = layout.nodes[i].x;
+        shape.depth[node] = static_cast<int32_t>(layout.nodes[i].y);
+    }
+    shape.width = layout.width;
+    shape.levels = layout.levels;
     return true;
 }
 

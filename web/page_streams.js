@@ -18,6 +18,14 @@
 // Called by the page:
 //   send_input(bytes)   queues input and wakes main if it sleeps
 //   end_input()         the input ends once what is queued has been read
+//   ran_lines_taken()   whether every line main has taken so far ran
+//                       whole: it took no part of a line beyond them, and
+//                       asked for more input (read or polled) after the
+//                       last; once main has ended, whether it ended between
+//                       two lines rather than in one
+//   close_streams()     main never runs again, and nothing outside the
+//                       module holds on to it, so that the module and its
+//                       memory can go
 //
 // Standard input answers poll truthfully: readable when bytes are queued or
 // the input has ended. Every yield_bytes of input main sleeps for one turn of
@@ -40,6 +48,9 @@ function install_page_streams() {
     var input_ended = false;
     var read_since_yield = 0;
     var wake = null;  // while main sleeps: the call that wakes it
+    var taken_to_newline = true;  // the last byte taken was a newline
+    var ran_taken = true;
+    var closed = false;
 
     // Copies up to length queued bytes to the heap at offset; 0 at the end of
     // the input.
@@ -49,9 +60,9 @@ function install_page_streams() {
             var chunk = queue[0];
             var end = Math.min(chunk.length, queue_start + length - n);
             if (Module['input_by_lines']) {
-                var newline = chunk.indexOf(10, queue_start);
-                if (newline >= 0 && newline < end)
-                    end = newline + 1;
+                var newline = chunk.subarray(queue_start, end).indexOf(10);
+                if (newline >= 0)
+                    end = queue_start + newline + 1;
             }
             HEAPU8.set(chunk.subarray(queue_start, end), offset + n);
             n += end - queue_start;
@@ -64,7 +75,17 @@ function install_page_streams() {
                 break;
         }
         read_since_yield += n;
+        if (n > 0) {
+            taken_to_newline = HEAPU8[offset + n - 1] === 10;
+            ran_taken = false;
+        }
         return n;
+    }
+
+    // Main asks for more only once it has run what it took.
+    function ask_for_input() {
+        if (taken_to_newline)
+            ran_taken = true;
     }
 
     function sleep_until(start) {
@@ -84,6 +105,7 @@ function install_page_streams() {
             return Asyncify.handleSleep(function () {});
         if (Asyncify.state === Asyncify.State.Unwinding)
             return 0;
+        ask_for_input();
         if (queue.length > 0 && read_since_yield < yield_bytes)
             return take(offset, length);
         if (queue.length > 0) {
@@ -106,7 +128,9 @@ function install_page_streams() {
     }
 
     // A task of its own, without the delay a nested setTimeout gets. Under
-    // node the port keeps the process alive only while a turn is due.
+    // node the port keeps the process alive only while a turn is due. A
+    // port that listens is held by the browser until it is closed, and with
+    // it everything its listener reaches: the whole module.
     var channel = new MessageChannel();
     var turns = [];
     var port = channel.port1;
@@ -129,7 +153,10 @@ function install_page_streams() {
         if (wake !== null) {
             var run = wake;
             // Not from inside a call into the program.
-            Promise.resolve().then(run);
+            Promise.resolve().then(function () {
+                if (!closed)
+                    run();
+            });
         }
     }
 
@@ -141,6 +168,18 @@ function install_page_streams() {
     Module['end_input'] = function () {
         input_ended = true;
         wake_soon();
+    };
+    Module['ran_lines_taken'] = function () {
+        return ran_taken;
+    };
+    Module['close_streams'] = function () {
+        closed = true;
+        queue = [];
+        wake = null;
+        turns = [];
+        port.onmessage = null;
+        port.close();
+        channel.port2.close();
     };
 
     function writer(fd) {
@@ -169,6 +208,7 @@ function install_page_streams() {
         make_device(0, {
             read: read_input,
             poll: function () {
+                ask_for_input();
                 return queue.length > 0 || input_ended ? POLLIN : 0;
             },
         }),

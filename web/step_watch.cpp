@@ -1,27 +1,35 @@
-// step_watch: what the tree's own operations did during one step of the web
-// page (the commands it sent since it last called begin_watched_step), for
-// the picture to mark. Linked only into the page's build of the program.
-//
-// The tree watcher hears of each event as it happens and only records
-// pointers and values, so a step of many commands costs no more than the
-// commands themselves. Nodes are named to the page by in-order rank (0 for
-// the smallest value), which tells equal values apart and which no rotation
-// changes; ranks cost a walk over the tree, made once, when the page asks.
-//
-// Only the last change of a step (a new leaf, or a deletion and its
-// rotations) is described: every node it recorded is still in the tree when
-// the step ends, since a deletion frees one node, and it does so before its
-// rotations. The page asks only while the program waits for input, never
-// after it has ended and freed the tree.
+#include "step_watch.h"
+
 #include <algorithm>
 #include <cstdio>
-
-#include "avltree.h"
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
-// A deletion that rotates at every level of the tallest tree memory can hold
-// rotates fewer times than this; more are counted, not recorded.
+// Room for a deletion that rotates at every level of the tallest tree memory
+// can hold, several times over.
+constexpr int32_t max_events = 512;
+constexpr int32_t max_states = 8192;
+
+// Where the last event left the tree: the nodes whose ways up the next event
+// records too, since a walk up goes on from there.
+constexpr int max_anchors = 3;
+
+RecordedEvent events[max_events];
+RecordedNode states[max_states];
+int32_t event_count;
+int32_t state_count;
+bool complete = true;
+bool recording;
+const TreeNode* anchors[max_anchors];
+int anchor_count;
+
+// The tree's header, once an event has shown it.
+const TreeNode* seen_header;
+
+// The older description of a step (describe_watched_step), kept while the
+// page still asks for it: counted and noted whatever the record holds.
 constexpr int max_rotations = 64;
 
 struct Rotation {
@@ -33,82 +41,112 @@ struct Rotation {
 struct Change {
     bool is_insert;
     int32_t value;
-    // The new leaf; or, for a deletion, the node whose rank after it, plus
-    // rank_offset, is the removed value's rank before it (null: the tree
-    // held only that value).
-    const TreeNode* anchor;
-    int rank_offset;
+    const TreeNode* added;  // an insertion's new leaf
+    int removed_rank;       // a deletion's: the rank, before it, of the node found
     int rotation_count;
     Rotation rotations[max_rotations];
 };
 
+bool describing;
 int change_count;
 Change last;
 
-void start_change(bool is_insert, const TreeNode* node)
+StepEvent kind_of(TreeEvent event)
 {
-    ++change_count;
-    last.is_insert = is_insert;
-    last.value = node->value;
-    last.anchor = node;
-    last.rank_offset = 0;
-    last.rotation_count = 0;
-}
-
-// Deleting node, while the tree is still whole: finds a node that stays, next
-// to the value that goes in in-order. A node with one child has a leaf
-// below it, and a leaf is its parent's only child on that side.
-void anchor_deletion(const TreeNode* node)
-{
-    const TreeNode* parent = node->parent;
-    if (node->lchild != nullptr && node->rchild != nullptr) {
-        // Its predecessor's value moves into it, and the predecessor goes.
-        last.anchor = node;
-        last.rank_offset = 1;
-    } else if (node->lchild != nullptr) {
-        last.anchor = node->lchild;  // its predecessor
-        last.rank_offset = 1;
-    } else if (node->rchild != nullptr) {
-        last.anchor = node->rchild;  // its successor
-    } else if (parent->parent == nullptr) {
-        last.anchor = nullptr;  // parent is the header: the only node goes
-    } else {
-        last.anchor = parent;  // its successor, or its predecessor
-        last.rank_offset = parent->lchild == node ? 0 : 1;
-    }
-}
-
-void watch_tree(const TreeChange& change)
-{
-    const TreeNode* node = change.node;
-    switch (change.event) {
+    switch (event) {
     case TreeEvent::linked:
-        start_change(true, node);
-        return;
+        return StepEvent::linked;
     case TreeEvent::removing:
-        start_change(false, node);
-        anchor_deletion(node);
-        return;
+        return StepEvent::removing;
     case TreeEvent::moved_value:
+        return StepEvent::moved_value;
     case TreeEvent::unlinked:
+        return StepEvent::unlinked;
     case TreeEvent::unbalanced:
-        return;
+        return StepEvent::unbalanced;
     case TreeEvent::rotated_single:
+        return StepEvent::rotated_single;
     case TreeEvent::rotated_double:
-        if (last.rotation_count < max_rotations) {
-            Rotation& r = last.rotations[last.rotation_count];
-            r.is_double = change.event == TreeEvent::rotated_double;
-            r.value = node->value;
-            r.nodes[0] = node;
-            r.nodes[1] = change.child;
-            r.nodes[2] = change.gchild;
-        }
-        ++last.rotation_count;
-        return;
+        return StepEvent::rotated_double;
     }
+    return StepEvent::ended;  // not reached: every event is named above
 }
 
-const bool watching = (tree_watcher = watch_tree, true);
+bool is_header(const TreeNode* node)
+{
+    return node->parent == nullptr;
+}
+
+bool recorded_in_event(const RecordedEvent& event, const TreeNode* node)
+{
+    for (int32_t i = event.first_state; i < state_count; ++i)
+        if (states[i].node == node)
+            return true;
+    return false;
+}
+
+// Records node and the nodes above it up to the root, as they stand now,
+// unless the event has them already. False when the states are full.
+bool record_way_up(RecordedEvent& event, const TreeNode* node)
+{
+    for (; node != nullptr && !is_header(node); node = node->parent) {
+        if (recorded_in_event(event, node))
+            return true;
+        if (state_count == max_states)
+            return false;
+        states[state_count++] = {node, node->lchild, node->rchild, node->value, node->height};
+    }
+    return true;
+}
+
+// Records an event: its states are the ways up from the last event's anchors
+// (but a node just unlinked, which is off the tree) and from its own, which
+// become the anchors. A record that runs out of room is cut before it.
+void record_event(StepEvent kind, const TreeChange& change, const TreeNode* const* named, int named_count)
+{
+    if (!complete)
+        return;
+    if (event_count == max_events) {
+        complete = false;
+        return;
+    }
+    RecordedEvent& event = events[event_count];
+    event = {kind, change.node, change.child, change.gchild, change.balance, 0, nullptr, state_count, 0};
+    if (change.node != nullptr)
+        event.value = change.node->value;
+    bool fits = true;
+    for (int i = 0; i < anchor_count; ++i)
+        if (!(kind == StepEvent::unlinked && anchors[i] == change.node))
+            fits = fits && record_way_up(event, anchors[i]);
+    for (int i = 0; i < named_count; ++i)
+        fits = fits && record_way_up(event, named[i]);
+    if (!fits) {
+        state_count = event.first_state;
+        complete = false;
+        return;
+    }
+    event.state_count = state_count - event.first_state;
+    event.root = seen_header != nullptr ? seen_header->lchild : nullptr;
+    ++event_count;
+    std::copy(named, named + named_count, anchors);
+    anchor_count = named_count;
+}
+
+// The number of nodes in the subtree at node.
+int count_nodes(const TreeNode* node)
+{
+    return node == nullptr ? 0 : count_nodes(node->lchild) + 1 + count_nodes(node->rchild);
+}
+
+// The number of nodes before node in in-order.
+int rank_in_tree(const TreeNode* node)
+{
+    int rank = count_nodes(node->lchild);
+    for (; !is_header(node->parent); node = node->parent)
+        if (node->parent->rchild == node)
+            rank += count_nodes(node->parent->lchild) + 1;
+    return rank;
+}
 
 const TreeNode* leftmost(const TreeNode* node)
 {
@@ -121,9 +159,9 @@ const TreeNode* next_in_order(const TreeNode* node)
 {
     if (node->rchild != nullptr)
         return leftmost(node->rchild);
-    while (node->parent->parent != nullptr && node->parent->rchild == node)
+    while (!is_header(node->parent) && node->parent->rchild == node)
         node = node->parent;
-    return node->parent->parent != nullptr ? node->parent : nullptr;
+    return is_header(node->parent) ? nullptr : node->parent;
 }
 
 // The nodes whose ranks the description needs, sorted by address, and their
@@ -145,11 +183,8 @@ void rank_wanted()
     wanted_count = static_cast<int>(std::unique(wanted, wanted + wanted_count) - wanted);
     if (wanted_count == 0)
         return;
-    const TreeNode* root = wanted[0];
-    while (root->parent->parent != nullptr)
-        root = root->parent;
     int rank = 0;
-    for (const TreeNode* node = leftmost(root); node != nullptr; node = next_in_order(node), ++rank) {
+    for (const TreeNode* node = leftmost(seen_header->lchild); node != nullptr; node = next_in_order(node), ++rank) {
         const TreeNode** at = std::lower_bound(wanted, wanted + wanted_count, node);
         if (at != wanted + wanted_count && *at == node)
             wanted_rank[at - wanted] = rank;
@@ -163,45 +198,330 @@ int rank_of(const TreeNode* node)
 
 char description[16384];
 
+void note_for_description(const TreeChange& change)
+{
+    switch (change.event) {
+    case TreeEvent::linked:
+    case TreeEvent::removing:
+        ++change_count;
+        last.is_insert = change.event == TreeEvent::linked;
+        last.value = change.node->value;
+        last.added = change.node;
+        last.removed_rank = last.is_insert ? 0 : rank_in_tree(change.node);
+        last.rotation_count = 0;
+        return;
+    case TreeEvent::rotated_single:
+    case TreeEvent::rotated_double:
+        if (last.rotation_count < max_rotations)
+            last.rotations[last.rotation_count] = {change.event == TreeEvent::rotated_double,
+                                                   change.node->value,
+                                                   {change.node, change.child, change.gchild}};
+        ++last.rotation_count;
+        return;
+    case TreeEvent::moved_value:
+    case TreeEvent::unlinked:
+    case TreeEvent::unbalanced:
+        return;
+    }
+}
+
+void watch_tree(const TreeChange& change)
+{
+    if (seen_header == nullptr) {
+        seen_header = change.node;
+        while (!is_header(seen_header))
+            seen_header = seen_header->parent;
+    }
+    if (!recording) {
+        tree_watcher = nullptr;  // it was set to find the header
+        return;
+    }
+    if (describing)
+        note_for_description(change);
+    const TreeNode* named[max_anchors] = {change.node, change.child, change.gchild};
+    int named_count = 3;
+    switch (change.event) {
+    case TreeEvent::linked:
+    case TreeEvent::removing:
+    case TreeEvent::unbalanced:
+        named_count = 1;
+        break;
+    case TreeEvent::moved_value:
+    case TreeEvent::rotated_single:
+        named_count = 2;
+        break;
+    case TreeEvent::unlinked:
+        // The walk up starts at the parent; the child, if any, took the
+        // node's place.
+        named[0] = change.node->parent;
+        named_count = 2;
+        break;
+    case TreeEvent::rotated_double:
+        break;
+    }
+    record_event(kind_of(change.event), change, named, named_count);
+}
+
 }  // namespace
+
+void begin_step_record()
+{
+    event_count = 0;
+    state_count = 0;
+    complete = true;
+    anchor_count = 0;
+    recording = true;
+    describing = false;
+    tree_watcher = watch_tree;
+}
+
+void end_step_record()
+{
+    if (!recording)
+        return;
+    // A step without events changed nothing, and may not know the header.
+    if (event_count > 0)
+        record_event(StepEvent::ended, {}, nullptr, 0);
+    recording = false;
+    tree_watcher = seen_header == nullptr ? watch_tree : nullptr;
+}
+
+StepRecord step_record()
+{
+    return {events, event_count, states, state_count, complete};
+}
+
+void watch_for_tree()
+{
+    if (seen_header == nullptr)
+        tree_watcher = watch_tree;
+}
+
+const TreeNode* watched_tree()
+{
+    return seen_header;
+}
+
+void forget_watched_tree()
+{
+    seen_header = nullptr;
+    recording = false;
+    tree_watcher = nullptr;
+}
+
+TreeLister::TreeLister(const TreeNode* header) : next_(header != nullptr ? header->lchild : nullptr)
+{
+}
+
+size_t TreeLister::list_chunk(TreeChunkEntry* chunk, size_t capacity)
+{
+    size_t count = 0;
+    while (ok_ && count < capacity) {
+        for (; next_ != nullptr; next_ = next_->lchild) {
+            if (depth_ == max_depth) {
+                ok_ = false;
+                return 0;
+            }
+            path_[depth_++] = next_;
+        }
+        if (depth_ == 0)
+            break;
+        const TreeNode* node = path_[--depth_];
+        chunk[count++] = {node, node->value, node->height};
+        next_ = node->rchild;
+    }
+    return count;
+}
+
+TreeRestorer::TreeRestorer(TreeNode* header) : header_(header), ok_(header != nullptr && header->lchild == nullptr)
+{
+}
+
+TreeRestorer::~TreeRestorer()
+{
+    discard();
+}
+
+bool TreeRestorer::restore_chunk(TreeChunkEntry* chunk, size_t count)
+{
+    for (size_t i = 0; i < count && ok_; ++i) {
+        auto* node = static_cast<TreeNode*>(malloc(sizeof(TreeNode)));
+        if (node == nullptr) {
+            ok_ = false;
+            break;
+        }
+        init_tnode(node);
+        node->value = chunk[i].value;
+        node->height = chunk[i].height;
+        chunk[i].node = node;
+        // The nodes on the spine lower than node are its left subtree, whole
+        // now; the lowest one left above it has node as its right child.
+        // Each node is linked at once, so that discarding reaches it.
+        TreeNode* left = nullptr;
+        while (depth_ > 0 && spine_[depth_ - 1]->height < node->height) {
+            left = spine_[--depth_];
+            ok_ = ok_ && is_sound(left);
+        }
+        node->lchild = left;
+        if (left != nullptr)
+            left->parent = node;
+        if (depth_ > 0) {
+            // Two nodes of one height are never in-order neighbours on the
+            // spine: a taller one stands between them.
+            ok_ = ok_ && spine_[depth_ - 1]->height > node->height;
+            spine_[depth_ - 1]->rchild = node;
+            node->parent = spine_[depth_ - 1];
+        }
+        if (depth_ == max_depth)
+            ok_ = false;
+        else
+            spine_[depth_++] = node;
+    }
+    if (!ok_)
+        discard();
+    return ok_;
+}
+
+bool TreeRestorer::is_sound(const TreeNode* node)
+{
+    return node->height == calc_chlnbased_tnheight(node) &&
+        abs(auto_get_tnheight(node->lchild) - auto_get_tnheight(node->rchild)) <= 1;
+}
+
+bool TreeRestorer::finish()
+{
+    while (ok_ && depth_ > 1)
+        ok_ = is_sound(spine_[--depth_]);
+    ok_ = ok_ && (depth_ == 0 || is_sound(spine_[0]));
+    if (!ok_) {
+        discard();
+        return false;
+    }
+    if (depth_ == 1) {
+        header_->lchild = spine_[0];
+        spine_[0]->parent = header_;
+    }
+    depth_ = 0;
+    return true;
+}
+
+void TreeRestorer::discard()
+{
+    // Every node added hangs below the spine's first.
+    if (depth_ > 0)
+        free_subtree(spine_[0]);
+    depth_ = 0;
+    ok_ = false;
+}
+
+namespace {
+
+// The page reads and writes the tree through this, a chunk at a time.
+constexpr size_t tree_chunk_capacity = 4096;
+TreeChunkEntry tree_chunk_entries[tree_chunk_capacity];
+TreeLister lister(nullptr);
+std::optional<TreeRestorer> restorer;
+
+}  // namespace
+
+static_assert(sizeof(void*) != 4 ||
+              (sizeof(RecordedEvent) == 36 && sizeof(RecordedNode) == 20 && sizeof(TreeChunkEntry) == 12));
 
 extern "C" {
 
-/// Forgets what earlier steps did.
+const RecordedEvent* step_record_events()
+{
+    return events;
+}
+
+int32_t step_record_event_count()
+{
+    return event_count;
+}
+
+const RecordedNode* step_record_states()
+{
+    return states;
+}
+
+int32_t step_record_state_count()
+{
+    return state_count;
+}
+
+bool step_record_complete()
+{
+    return complete;
+}
+
+TreeChunkEntry* tree_chunk()
+{
+    return tree_chunk_entries;
+}
+
+int32_t tree_chunk_size()
+{
+    return tree_chunk_capacity;
+}
+
+void begin_tree_listing()
+{
+    lister = TreeLister(seen_header);
+}
+
+int32_t list_tree_chunk()
+{
+    size_t count = lister.list_chunk(tree_chunk_entries, tree_chunk_capacity);
+    return lister.ok() ? static_cast<int32_t>(count) : -1;
+}
+
+bool begin_tree_restore()
+{
+    restorer.emplace(const_cast<TreeNode*>(seen_header));
+    return seen_header != nullptr && seen_header->lchild == nullptr;
+}
+
+bool restore_tree_chunk(int32_t count)
+{
+    return restorer.has_value() && restorer->restore_chunk(tree_chunk_entries, static_cast<size_t>(count));
+}
+
+bool finish_tree_restore()
+{
+    bool ok = restorer.has_value() && restorer->finish();
+    restorer.reset();
+    return ok;
+}
+
 void begin_watched_step()
 {
+    begin_step_record();
+    describing = true;
     change_count = 0;
 }
 
-/// What the step did, as JSON:
-///   {"changes": N, "last": null}, or with "last":
-///   {"kind": "insert", "value": V, "added": RANK, "rotations": [...]}
-///   {"kind": "delete", "value": V, "removed": RANK, "rotations": [...]}
-/// where "added" is the new node's rank in the tree now, "removed" the
-/// removed value's rank in the tree before the deletion, and each rotation
-/// {"kind": "single"|"double", "at": VALUE, "ranks": [node, child(, gchild)]}
-/// names the nodes it moved by their ranks now; "unrecorded" counts
-/// rotations past those listed. Call only while the program waits for input.
 const char* describe_watched_step()
 {
+    end_step_record();
     int used = std::snprintf(description, sizeof description, "{\"changes\": %d, \"last\": ", change_count);
     if (change_count == 0) {
         std::snprintf(description + used, sizeof description - used, "null}");
         return description;
     }
     wanted_count = 0;
-    want(last.anchor);
+    if (last.is_insert)
+        want(last.added);
     int recorded = std::min(last.rotation_count, max_rotations);
     for (int i = 0; i < recorded; ++i)
         for (const TreeNode* node : last.rotations[i].nodes)
             want(node);
     rank_wanted();
-    int anchor_rank = last.anchor != nullptr ? rank_of(last.anchor) + last.rank_offset : 0;
     auto append = [&](const char* format, auto... values) {
         used += std::snprintf(description + used, sizeof description - used, format, values...);
     };
     append("{\"kind\": \"%s\", \"value\": %d, \"%s\": %d, \"rotations\": [", last.is_insert ? "insert" : "delete",
-           static_cast<int>(last.value), last.is_insert ? "added" : "removed", anchor_rank);
+           static_cast<int>(last.value), last.is_insert ? "added" : "removed",
+           last.is_insert ? rank_of(last.added) : last.removed_rank);
     for (int i = 0; i < recorded; ++i) {
         const Rotation& r = last.rotations[i];
         append("%s{\"kind\": \"%s\", \"at\": %d, \"ranks\": [%d, %d", i > 0 ? ", " : "",

@@ -122,6 +122,8 @@ class Browser {
         await page.send('Page.enable');
         await page.send('Runtime.enable');
         await page.send('Network.enable');
+        await page.send('HeapProfiler.enable');
+        await page.send('Page.addScriptToEvaluateOnNewDocument', {source: watch_memories});
         await page.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: 1, mobile: false});
         await page.send('Emulation.setEmulatedMedia',
             {features: [{name: 'prefers-color-scheme', value: dark ? 'dark' : 'light'}]});
@@ -139,6 +141,21 @@ class Browser {
         rmSync(this.profile, {recursive: true, force: true});
     }
 }
+
+// Before a page's own scripts run: every WebAssembly.Memory the page makes
+// is watched, without being held, so that a test can count those alive.
+const watch_memories = `(() => {
+    const made = [];
+    WebAssembly.Memory = new Proxy(WebAssembly.Memory, {
+        construct(target, args) {
+            const memory = Reflect.construct(target, args);
+            made.push(new WeakRef(memory));
+            return memory;
+        },
+    });
+    Object.defineProperty(window, 'avltree_test_live_memories',
+        {value: () => made.filter((memory) => memory.deref() !== undefined).length});
+})()`;
 
 class Page {
     constructor(browser, session_id) {
@@ -176,16 +193,27 @@ class Page {
     }
 
     /// Resolves once expression is true in the page; rejects after patience
-    /// (milliseconds), naming it.
+    /// (milliseconds), naming it. The page itself tries it every few
+    /// milliseconds.
     async wait_for(expression, patience = 30000) {
-        const deadline = Date.now() + patience;
-        for (;;) {
-            if (await this.evaluate(expression))
-                return;
-            if (Date.now() > deadline)
-                throw new Error(`still false: ${expression}`);
-            await new Promise((resolve) => setTimeout(resolve, 20));
-        }
+        const became_true = await this.evaluate(`new Promise((resolve, reject) => {
+            const deadline = performance.now() + ${patience};
+            const attempt = () => {
+                try {
+                    if (${expression})
+                        resolve(true);
+                    else if (performance.now() > deadline)
+                        resolve(false);
+                    else
+                        setTimeout(attempt, 4);
+                } catch (error) {
+                    reject(error);
+                }
+            };
+            attempt();
+        })`);
+        if (!became_true)
+            throw new Error(`still false: ${expression}`);
     }
 
     /// Types text into the focused element, as a keyboard would.
@@ -203,6 +231,13 @@ class Page {
         const text = key === 'Enter' ? '\r' : key.length === 1 && !(modifiers & 2) ? key : undefined;
         await this.send('Input.dispatchKeyEvent', {type: text ? 'keyDown' : 'rawKeyDown', ...event, text});
         await this.send('Input.dispatchKeyEvent', {type: 'keyUp', ...event});
+    }
+
+    /// The number of WebAssembly memories the page has made that are still
+    /// alive once all garbage is collected.
+    async live_memories() {
+        await this.send('HeapProfiler.collectGarbage');
+        return this.evaluate('window.avltree_test_live_memories()');
     }
 
     async screenshot(file) {

@@ -2,8 +2,8 @@
 // keyboard, the file picker and dropped files, compared with the native
 // program's output. One group of cases a run:
 //
-//   node page_browser_test.mjs group=session|failures|scripts chromium=PATH site=SITE_DIR
-//       native=avltree examples=DIR artifacts=DIR
+//   node page_browser_test.mjs group=session|failures|scripts|releases chromium=PATH
+//       site=SITE_DIR native=avltree examples=DIR artifacts=DIR
 //
 // Screenshots and the browser's log go to artifacts.
 import {test, before, after} from 'node:test';
@@ -107,6 +107,36 @@ async function assert_picture_is(page, listing, what) {
 }
 
 const marked = (nodes, mark) => nodes.filter((node) => node.marks.includes(mark)).map((node) => node.value);
+
+// The native program's listings after each of lines: listings[k] is that
+// of the tree after the first k lines.
+function native_listings(lines) {
+    const separator = 'avltree_test_separator';
+    const script = [separator, 'list', separator, ...lines.flatMap((line) => [line, separator, 'list', separator])];
+    // What each line wrote, then the listing after it.
+    const pieces = native(script.join('\n') + '\n').toString('latin1').split(`${separator}: not a command.\n`);
+    return pieces.filter((_, i) => i % 2 === 1).map((listing) => Buffer.from(listing, 'latin1'));
+}
+
+let downloads = null;
+
+// Clicks the download button id and resolves to the file it gives: {name,
+// bytes}.
+async function download(page, id) {
+    if (downloads === null) {
+        downloads = path.join(work, 'downloads');
+        mkdirSync(downloads);
+        // Each file is saved under its download's id.
+        await browser.send('Browser.setDownloadBehavior',
+            {behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true});
+    }
+    const began = browser.event('Browser.downloadWillBegin', undefined);
+    const done = browser.event('Browser.downloadProgress', undefined, (event) => event.state === 'completed');
+    await page.evaluate(`document.getElementById(${JSON.stringify(id)}).click()`);
+    const [{guid, suggestedFilename}, completed] = await Promise.all([began, done]);
+    assert.equal(completed.guid, guid);
+    return {name: suggestedFilename, bytes: readFileSync(path.join(downloads, guid))};
+}
 
 if (args.group === 'session') {
     test('a typed session: the transcript is the native output, the picture the listing', async () => {
@@ -221,6 +251,47 @@ if (args.group === 'session') {
         assert.ok(session.includes('x^Ay: not a command.\n^[[A: not a command.\n'));
     });
 
+    test('an earlier line recalled with the arrow keys runs as the bytes it was', async () => {
+        const page = await open_page();
+        await page.evaluate('window.avltree_page.run_script(new TextEncoder().encode("insert 5\\r\\nlist\\r\\n"))');
+        await idle(page);
+        await page.evaluate('window.avltree_page.run_line([0x78, 0xff])');
+        await page.evaluate('document.getElementById("command").focus()');
+        // Shown in caret notation, as the program shows it.
+        await page.press('ArrowUp');
+        await page.press('ArrowUp');
+        assert.equal(await page.evaluate('document.getElementById("command").value'), 'list^M');
+        await page.press('Enter');
+        await idle(page);
+        await page.press('ArrowUp');
+        await page.press('ArrowUp');
+        assert.equal(await page.evaluate('document.getElementById("command").value'), 'x\ufffd');
+        await page.press('Enter');
+        await idle(page);
+        assert.equal(await text_of(page, 'session'),
+            native('insert 5\r\nlist\r\nx\xff\nlist\r\nx\xff\n', {at_terminal: true}).toString());
+        const address = await page.evaluate('location.href');
+        assert.ok(address.endsWith('#insert%205%0D%0Alist%0D%0Ax%FF%0Alist%0D%0Ax%FF'), address);
+        // Edited, the line is the text in the box.
+        await page.press('ArrowUp');
+        await page.type('1');
+        await page.press('Enter');
+        await idle(page);
+        assert.match(await text_of(page, 'session'), /x\ufffd1: not a command\.\n$/);
+    });
+
+    test('zoomed to the change while the tree is empty, the picture shows the next tree', async () => {
+        const page = await open_page();
+        await page.evaluate('document.getElementById("zoom-change").click()');
+        await type_line(page, 'insert 5');
+        await assert_picture_is(page, native('insert 5\nlist\n'), 'after zooming on the empty tree');
+        // And zoomed to the change after the last node goes.
+        await type_line(page, 'delete 5');
+        await page.evaluate('document.getElementById("zoom-change").click()');
+        await type_line(page, 'insert 6');
+        await assert_picture_is(page, native('insert 6\nlist\n'), 'after zooming on the emptied tree');
+    });
+
     test('from the keyboard alone, at 360 pixels wide, in light and dark', async () => {
         for (const dark of [false, true]) {
             const page = await open_page({width: 360, height: 780, dark});
@@ -262,25 +333,58 @@ if (args.group === 'session') {
 }
 
 if (args.group === 'failures') {
-    test('memory that runs out: the failure report in the transcript, the state said plainly', async () => {
+    test('memory that runs out: the report, the line it ended in, the lines after it kept for a higher limit', async () => {
         const page = await open_page({}, 'index.html?memory=4');
-        const lines = Array.from({length: 300000}, (_, i) => `insert ${i}`);
-        const script = path.join(work, 'many-inserts.txt');
-        writeFileSync(script, 'insert 1\nlist\n' + lines.join('\n') + '\n');
-        await page.set_files('#script-file', [script]);
+        const lines = ['insert 1', 'list', ...Array.from({length: 300000}, (_, i) => `insert ${i}`), 'list', 'foo'];
+        const script = Buffer.from(lines.join('\n') + '\n');
+        const file = path.join(work, 'many-inserts.txt');
+        writeFileSync(file, script);
+        await page.set_files('#script-file', [file]);
         await page.wait_for('window.avltree_page.state.program.ended !== null && window.avltree_page.state.busy === 0');
         const session = await text_of(page, 'session');
-        assert.match(session, /^\t\$\n1\n\t\$\nError!\n[a-z_1]+: malloc failed\.\n\n$|^\t\$\n1\n\t\$\nError!\nFailed to malloc in expand_name\.\n\n$/);
-        assert.match(await text_of(page, 'status'), /^Memory ran out \(the limit is 4 MiB\)/);
+        const report = /^\t\$\n1\n\t\$\nError!\n(.*)\n\n$/.exec(session)?.[1];
+        assert.match(report, /^[a-z_1]+: malloc failed\.$|^Failed to malloc in expand_name\.$/, session);
         assert.equal(await page.evaluate('document.getElementById("status").className'), 'failure');
         assert.equal(await page.evaluate('document.getElementById("command").disabled'), true);
-        // The history stops at the line that ran out, and shows the tree
-        // before it.
-        const label = await text_of(page, 'step-label');
-        const at = Number(/^Line (\d+) of \1:/.exec(label)?.[1]);
-        assert.ok(at > 10000 && at < 300002, label);
-        assert.match(await text_of(page, 'change'), /freed its tree/);
+        // accept_command allocates before it reads a line: then the program
+        // ended after the last line it read, which ran whole. Any other
+        // report comes from within the line it was reading or running.
+        const between = report === 'accept_command: malloc failed.';
+        const status = await text_of(page, 'status');
+        const place = /^Memory ran out \(the limit is 4 MiB\) (during|after) line ([\d,]+): the program wrote its failure report.* Lines ([\d,]+) to 300,004 were not run\. Choose a higher limit/.exec(status);
+        assert.ok(place, status);
+        const number = (text) => Number(text.replaceAll(',', ''));
+        assert.equal(place[1], between ? 'after' : 'during', status);
+        const named = number(place[2]);
+        const lines_run = between ? named : named - 1;
+        assert.equal(number(place[3]), lines_run + (between ? 1 : 2), status);
+        assert.ok(lines_run > 10000 && lines_run < 300000, status);
+        // Shown: the last line that ran and its tree, or the line the program
+        // ended in and the tree before it. Each line that ran but the list
+        // inserted a node.
+        const nodes = `${(lines_run - 1).toLocaleString('en')} nodes`;
+        assert.equal(await text_of(page, 'step-label'), `Line ${named} of 300004: ${lines[named - 1]}`);
+        assert.ok((await text_of(page, 'tree-summary')).startsWith(nodes), await text_of(page, 'tree-summary'));
+        assert.match(await text_of(page, 'change'),
+            between ? new RegExp(`^Added ${lines[named - 1].split(' ')[1]};`) : /^The program ended during this line/);
         await page.screenshot(path.join(args.artifacts, 'out-of-memory.png'));
+        // The lines not run stay: in the history, marked, and in the
+        // Commands download.
+        await page.evaluate('document.getElementById("last-step").click()');
+        await page.wait_for('document.getElementById("change").textContent.startsWith("Not run: the program had ended")');
+        assert.equal(await text_of(page, 'step-label'), 'Line 300004 of 300004 (not run): foo');
+        assert.ok((await text_of(page, 'tree-summary')).startsWith(nodes));
+        assert.ok((await download(page, 'download-commands')).bytes.equals(script));
+        // A higher limit runs them all.
+        await page.evaluate(`(() => {
+            const limit = document.getElementById('memory-limit');
+            limit.value = '64';
+            limit.dispatchEvent(new Event('change'));
+        })()`);
+        await page.wait_for('window.avltree_page.state.busy === 0 && window.avltree_page.state.history.length === 300004', 60000);
+        assert.equal(await page.evaluate('window.avltree_page.state.program.ended'), null);
+        assert.ok((await text_of(page, 'session')).endsWith('foo: not a command.\n'));
+        assert.match(await text_of(page, 'tree-summary'), /^300,001 nodes/);
     });
 
     test('a failed check: the report on standard error, the state said plainly', async () => {
@@ -294,9 +398,28 @@ if (args.group === 'failures') {
         const session = await text_of(page, 'session');
         assert.match(session, /\t\$\n5\nAssertion failed: node->height == calc_chlnbased_tnheight\(node\), file avltree, line \d+\n$/);
         assert.equal(await page.evaluate('document.querySelector("#session .stderr").textContent.startsWith("Assertion failed")'), true);
-        assert.match(await text_of(page, 'status'), /^A consistency check failed/);
+        assert.match(await text_of(page, 'status'), /^A consistency check failed during line 3:/);
         assert.equal(await page.evaluate('document.getElementById("status").getAttribute("role")'), 'alert');
         await page.screenshot(path.join(args.artifacts, 'failed-check.png'));
+
+        // In a script, the lines after the one that failed stay, marked,
+        // in the history and in the address.
+        const second = await open_page();
+        await type_line(second, 'insert 5');
+        await type_line(second, 'insert 987654321');
+        assert.ok(await second.evaluate(
+            `(${spoil_stored_height.toString()})(window.avltree_page.program().module.HEAP32, 987654321)`));
+        await second.evaluate('window.avltree_page.run_script(new TextEncoder().encode("list\\ninsert 7\\n"))');
+        await idle(second);
+        assert.match(await text_of(second, 'status'), /^A consistency check failed during line 3: .* Line 4 was not run\./);
+        assert.equal(await text_of(second, 'step-label'), 'Line 3 of 4: list');
+        assert.equal(await text_of(second, 'change'), 'The program stopped during this line; this is the tree before it.');
+        const address = await second.evaluate('location.href');
+        assert.ok(address.endsWith('#insert%205%0Ainsert%20987654321%0Alist%0Ainsert%207'), address);
+        await second.evaluate('document.getElementById("step-forward").click()');
+        await second.wait_for('document.getElementById("step-label").textContent === "Line 4 of 4 (not run): insert 7"');
+        await second.wait_for('document.getElementById("change").textContent === ' +
+            '"Not run: the program had stopped during line 3. This is the tree after line 2, the last that ran."');
     });
 
     test('the end of input: by the button, and by Ctrl-D on an empty line', async () => {
@@ -351,30 +474,66 @@ if (args.group === 'scripts') {
         assert.equal(await text_of(page, 'session'), native(script + dropped).toString());
     });
 
+    test('scripts dropped while one runs wait for it, in order; one dropped after the end is refused, and the page says so', async () => {
+        const page = await open_page();
+        const first = Array.from({length: 300000}, (_, i) => `insert ${(i * 7919) % 300007}`).join('\n') + '\n';
+        const second = 'delete 7919\nx\n';
+        const third = 'insert -1\n';
+        // Drops files, [[text, name]...], on the page at once.
+        const drop = (files) => page.evaluate(`(() => {
+            const data = new DataTransfer();
+            for (const [text, name] of ${JSON.stringify(files)})
+                data.items.add(new File([text], name));
+            document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+        })()`);
+        await drop([[first, 'first.txt']]);
+        await page.wait_for('document.getElementById("status").textContent.startsWith("Running 300,000 lines")');
+        await drop([[second, 'second.txt'], [third, 'third.txt']]);
+        await page.wait_for('!document.getElementById("script-note").hidden');
+        assert.equal(await text_of(page, 'script-note'),
+            'Waiting to run once the lines running now are done: second.txt, third.txt.');
+        await page.wait_for('window.avltree_page.state.history.length === 300003 && window.avltree_page.state.busy === 0');
+        assert.equal(await page.evaluate('document.getElementById("script-note").hidden'), true);
+        assert.equal(await text_of(page, 'session'), native(first + second + third, {at_terminal: true}).toString());
+        // Once the input has ended, a script is not run.
+        await page.evaluate('document.getElementById("end-input").click()');
+        await page.wait_for('window.avltree_page.state.program.ended !== null && window.avltree_page.state.busy === 0');
+        await drop([[third, 'fourth.txt']]);
+        await page.wait_for('!document.getElementById("script-note").hidden');
+        assert.equal(await text_of(page, 'script-note'),
+            'Not run: fourth.txt (the program has ended; start a new session to run it).');
+        assert.equal(await page.evaluate('window.avltree_page.state.history.length'), 300003);
+    });
+
+    test('a line of 10 MiB: cut in the step\'s label, whole in the Commands download', async () => {
+        const page = await open_page();
+        const line = 'insert 5' + ' '.repeat(10 << 20);
+        await page.evaluate(`window.avltree_page.run_line(new TextEncoder().encode("insert 5" + " ".repeat(${10 << 20})))`);
+        await idle(page);
+        const label = await text_of(page, 'step-label');
+        assert.equal(label, `Line 1 of 1: insert 5${' '.repeat(112)}\u2026 (10,485,768 bytes; the Commands download has the whole line)`);
+        assert.ok((await download(page, 'download-commands')).bytes.equals(Buffer.from(line + '\n')));
+        await assert_picture_is(page, native('insert 5\nlist\n'), 'after the long line');
+    });
+
     test('downloads: the session, the listing, the picture and the commands', async () => {
-        const downloads = path.join(work, 'downloads');
-        mkdirSync(downloads);
-        await browser.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads, eventsEnabled: true});
         const page = await open_page();
         const lines = ['insert 3', 'insert 1', 'x\u00e9', 'insert 2', 'list'];
         for (const line of lines)
             await type_line(page, line);
-        const names = ['session.txt', 'listing.txt', 'tree.svg', 'commands.txt'];
-        for (const [id, name] of [['download-session', names[0]], ['download-listing', names[1]],
-            ['download-picture', names[2]], ['download-commands', names[3]]]) {
-            const done = browser.event('Browser.downloadProgress', undefined, (event) => event.state === 'completed');
-            await page.evaluate(`document.getElementById(${JSON.stringify(id)}).click()`);
-            await done;
-            await page.wait_for('true');
-            assert.ok(readdirSync(downloads).includes(name), `${name} in ${readdirSync(downloads)}`);
+        const files = {};
+        for (const id of ['download-session', 'download-listing', 'download-picture', 'download-commands']) {
+            const {name, bytes} = await download(page, id);
+            files[name] = bytes;
         }
+        assert.deepEqual(Object.keys(files), ['session.txt', 'listing.txt', 'tree.svg', 'commands.txt']);
         const script = Buffer.from(lines.join('\n') + '\n');
-        assert.deepEqual(readFileSync(path.join(downloads, 'session.txt')), run([args.native], script).stdout);
+        assert.deepEqual(files['session.txt'], run([args.native], script).stdout);
         const listing = run([args.native], Buffer.concat([script, Buffer.from('list\n')])).stdout
             .subarray(run([args.native], script).stdout.length);
-        assert.deepEqual(readFileSync(path.join(downloads, 'listing.txt')), listing);
-        assert.deepEqual(readFileSync(path.join(downloads, 'commands.txt')), script);
-        const svg = readFileSync(path.join(downloads, 'tree.svg'), 'utf8');
+        assert.deepEqual(files['listing.txt'], listing);
+        assert.deepEqual(files['commands.txt'], script);
+        const svg = files['tree.svg'].toString();
         assert.ok(svg.startsWith('<svg xmlns="http://www.w3.org/2000/svg"'));
         assert.deepEqual([...svg.matchAll(/data-value="(-?\d+)"/g)].map((m) => Number(m[1])), [1, 2, 3]);
     });
@@ -437,5 +596,41 @@ if (args.group === 'scripts') {
         const manual = await (await fetch(site.url + 'manual.html')).text();
         assert.match(manual, /avltree\s+-\s+keep\s+a\s+balanced\s+binary\s+search\s+tree/);
         assert.equal(await page.evaluate('document.querySelector("a[href=\'manual.html\']") !== null'), true);
+    });
+}
+
+if (args.group === 'releases') {
+    test('the programs the page no longer needs are released: 300 steps back, then 300 new sessions, in one tab', async () => {
+        const page = await open_page();
+        const lines = Array.from({length: 300}, (_, i) => `insert ${i}`);
+        const listings = native_listings(lines);
+        await page.evaluate(`window.avltree_page.run_script(new TextEncoder().encode(${JSON.stringify(lines.join('\n'))}))`);
+        await idle(page);
+        // Each step back makes its tree again in a program of its own.
+        await page.evaluate('document.getElementById("picture").focus()');
+        for (let count = lines.length - 1; count >= 0; count--) {
+            await page.press('PageUp');
+            const label = count === 0 ? 'Before the first of 300 lines' : `Line ${count} of 300: ${lines[count - 1]}`;
+            await page.wait_for(`document.getElementById("step-label").textContent === ${JSON.stringify(label)} &&
+                document.getElementById("tree-summary").textContent.startsWith(${JSON.stringify(
+                count === 0 ? 'The tree is empty.' : `${count} node`)})`);
+            const shown = await page.evaluate('Array.from(window.avltree_page.state.listing)');
+            assert.deepEqual(Buffer.from(shown), listings[count], `the tree after ${count} lines`);
+        }
+        // Each new session drops the last one's program and history.
+        for (let session = 0; session < 300; session++) {
+            const shown = await page.evaluate(`(async () => {
+                const page = window.avltree_page;
+                document.getElementById('new-session').click();
+                await page.idle();
+                await page.run_line(new TextEncoder().encode('insert ${session}'));
+                return [document.getElementById('session').textContent,
+                    document.getElementById('step-label').textContent, Array.from(page.state.listing)];
+            })()`);
+            assert.deepEqual([shown[0], shown[1], Buffer.from(shown[2]).toString()],
+                ['', `Line 1 of 1: insert ${session}`, `\t$\n${session}\n\t$\n`], `session ${session}`);
+        }
+        // Of the 601 programs started, only the session's own holds memory.
+        assert.equal(await page.live_memories(), 1);
     });
 }

@@ -3,9 +3,10 @@
 // whether it is sent a line at a time or a script at once; what step_watch
 // tells of each step agrees with the listings before and after it; memory
 // that runs out and a failed check end it as they end the native program;
-// and its standard input answers poll truthfully.
+// a released program lets go of its memory; and its standard input answers
+// poll truthfully.
 //
-//   node page_program_test.mjs site=SITE_DIR native=avltree
+//   node --expose-gc page_program_test.mjs site=SITE_DIR native=avltree
 //       probe=page_poll_probe.mjs
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
@@ -269,9 +270,16 @@ test('the history: its lines as sent, and the trees made again equal to those as
         assert.deepEqual(Buffer.from(again.listing), Buffer.from(trees[index].listing), `step ${index}`);
         assert.deepEqual(again.described, trees[index].described, `step ${index}`);
     }
-    history.truncate(history.length - 3);
-    assert.equal(Buffer.from(history.bytes(0, history.length)).toString('latin1'),
-        Buffer.concat(blocks.slice(0, 2)).toString('latin1'));
+    // A tree being made again when it is abandoned, or once the history is
+    // released, is not made: no program of the history's runs on.
+    const forgotten = [...trees.keys()].find((index) => !history.trees.has(index));
+    const abandoned = history.tree_after(forgotten);
+    history.abandon_replays();
+    assert.equal(await abandoned, null);
+    history.release();
+    assert.equal(await history.tree_after(forgotten), null);
+    assert.equal(history.trees.has(forgotten), false);
+    assert.equal(history.runs.size, 0);
 });
 
 test('the named rotations of small trees', async () => {
@@ -312,6 +320,46 @@ test('the named rotations of small trees', async () => {
     assert.equal(told.last.value, 3);
 });
 
+test('a released program stops where it stands and lets go of its memory, whether it waits, runs or has ended', async () => {
+    const waiting = await runner.start_program(code);
+    await waiting.send(Buffer.from('insert 1\n'));
+    const running = await runner.start_program(code);
+    const script = Buffer.from('x\n'.repeat(1 << 18));
+    const under_way = running.send(script);
+    // It sleeps for a turn of the event loop after each 256 KiB of input.
+    while (running.output.length === 0)
+        await new Promise((resolve) => setTimeout(resolve));
+    const ended = await runner.start_program(code);
+    await ended.end();
+    const memories = [waiting, running, ended].map((program) => new WeakRef(program.module.HEAPU8.buffer));
+    for (const program of [waiting, running, ended])
+        program.release();
+    const {output, ended: how} = await under_way;
+    assert.deepEqual(how, {released: true});
+    const written = bytes_of(output).length;
+    assert.ok(written > 0 && written < 'x: not a command.\n'.length * (1 << 18), String(written));
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    assert.deepEqual(running.output, []);
+    assert.deepEqual(await waiting.send(Buffer.from('list\n')), {output: [], ended: {released: true}});
+    assert.equal(waiting.describe_step(), null);
+    assert.deepEqual(ended.ended, {status: 0});
+    globalThis.gc();
+    assert.deepEqual(memories.map((memory) => memory.deref() === undefined), [true, true, true]);
+});
+
+test('whether every line a program took ran whole: at a line\'s end, and within a line, short or long', async () => {
+    const program = await runner.start_program(code);
+    const sent = async (text) => {
+        await program.send(Buffer.from(text), {by_lines: true});
+        return program.ran_lines_taken();
+    };
+    assert.equal(program.ran_lines_taken(), true);
+    // A line longer than 1023 bytes is read in pieces, each run on its own.
+    assert.deepEqual([await sent('insert 1\n'), await sent('insert'), await sent(' 2\n'), await sent(' '.repeat(3000)),
+        await sent('list' + ' '.repeat(3000) + '\n')], [true, false, true, false, true]);
+    program.release();
+});
+
 test('memory that runs out: the failure report, and status 1', async () => {
     const messages = ['insert_value_totree_1: malloc failed.', 'accept_command: malloc failed.',
         'execute_command: malloc failed.', 'Failed to malloc in expand_name.'];
@@ -326,6 +374,10 @@ test('memory that runs out: the failure report, and status 1', async () => {
         assert.ok(messages.some((message) => written === `Error!\n${message}\n\n`), JSON.stringify(written));
         assert.deepEqual(program.ended, {status: 1});
         assert.equal(program.describe_step(), null);
+        // accept_command allocates before it reads: then every line taken
+        // ran, and the program ended between two.
+        if (by_lines)
+            assert.equal(program.ran_lines_taken(), written === 'Error!\naccept_command: malloc failed.\n\n', written);
     }
 });
 
@@ -338,6 +390,7 @@ test('a failed check: the lines listed before it, the report on standard error, 
     assert.match(bytes_of(output, 2).toString(),
         /^Assertion failed: node->height == calc_chlnbased_tnheight\(node\), file avltree, line \d+\n$/);
     assert.equal(ended.failure, 'check');
+    assert.equal(program.ran_lines_taken(), false);
 });
 
 test('standard input answers poll: ready when bytes wait or input has ended', async () => {

@@ -85,3 +85,13 @@ const decoder = new TextDecoder('utf-8');
 export function printable(line) {
     return decoder.decode(line).replace(/[\x00-\x1f\x7f]/g, (c) => '^' + String.fromCharCode(c.charCodeAt(0) ^ 0x40));
 }
+
+/// printable(line) cut to its first longest characters, and an ellipsis,
+/// when it has more; {text, cut}. Only the start of a long line is decoded.
+export function printable_start(line, longest) {
+    // A character takes 4 bytes at most: more than longest are decoded.
+    const characters = Array.from(printable(line.subarray(0, 4 * (longest + 1))));
+    if (characters.length <= longest)
+        return {text: characters.join(''), cut: false};
+    return {text: characters.slice(0, longest).join('') + '\u2026', cut: true};
+}

@@ -3,7 +3,10 @@
 // buttons, the transcript of what the program wrote, the program's state,
 // and the session's commands in the page's address (#, then the lines,
 // URL-encoded, one per line).
-import {decode_fragment, encode_fragment, join_lines, printable, utf8} from './bytes.js';
+//
+// The page owns the session's program and its history: a new session
+// releases both before it starts its own.
+import {decode_fragment, encode_fragment, join_lines, printable, printable_start, utf8} from './bytes.js';
 import {picture_svg, TreeView} from './draw.js';
 import {ask_for_tree, History} from './history.js';
 import {load_layout} from './layout.js';
@@ -17,6 +20,9 @@ const longest_fragment = 1500000;
 // Of the transcript, at most this much text is on the page at once; the
 // download has it all.
 const transcript_limit = 1 << 16;
+// Of a line, at most this many characters show in the step's label; the
+// Commands download has it all.
+const label_line_limit = 120;
 
 const state = {
     code: null,
@@ -30,8 +36,10 @@ const state = {
     shown_request: 0,
     written: [],  // all the program wrote, {fd, bytes}, for the download
     fragment: '',  // what the page last put in its address
-    recall: [],
+    recall: [],  // lines to recall with the arrow keys, as bytes
     recall_at: 0,
+    recalled: null,  // {text, bytes}: the line the command box was given
+    waiting: [],  // {name, bytes} or {name, error}: scripts that wait for the page to be idle
     shape: null,  // what the picture shows, for the downloads
     marks: new Map(),
     listing: null,
@@ -52,6 +60,8 @@ function set_busy(delta) {
         const waiters = idle_waiters;
         idle_waiters = [];
         waiters.forEach((resolve) => resolve());
+        if (state.waiting.length > 0)
+            queueMicrotask(run_waiting_scripts);
     }
 }
 
@@ -148,24 +158,41 @@ function clear_transcript() {
 
 // The program's state.
 
-function describe_end(ended) {
+const count_text = (n) => n.toLocaleString('en');
+
+// Where in the history the program ended: ' during line 5', ' after line
+// 4'; and, when some lines were not run, a sentence that says which.
+function end_place(history) {
+    const {lines_run, ended_in_line, length} = history;
+    const where = ended_in_line ? ` during line ${count_text(lines_run + 1)}` :
+        lines_run > 0 ? ` after line ${count_text(lines_run)}` : ' before the first line';
+    const first_unrun = lines_run + (ended_in_line ? 2 : 1);
+    const unrun = first_unrun > length ? '' : first_unrun === length ? ` Line ${count_text(length)} was not run.` :
+        ` Lines ${count_text(first_unrun)} to ${count_text(length)} were not run.`;
+    return {where, unrun};
+}
+
+function describe_end(ended, history) {
+    const {where, unrun} = end_place(history);
     if (ended.failure === 'check')
-        return ['A consistency check failed: the program stopped at once, without its failure report ' +
-            '(at a console it ends abnormally, by SIGABRT). Start a new session to go on.', 'failure'];
+        return [`A consistency check failed${where}: the program stopped at once, without its failure report ` +
+            `(at a console it ends abnormally, by SIGABRT).${unrun} Start a new session to go on.`, 'failure'];
     if (ended.failure)
-        return [`The program stopped: ${ended.message}. Start a new session to go on.`, 'failure'];
+        return [`The program stopped${where}: ${ended.message}.${unrun} Start a new session to go on.`, 'failure'];
     if (ended.status === 0)
         return ['The input ended: the program freed its tree and exited with status 0. ' +
             'Start a new session to go on.', 'ended'];
     const limit = state.memory_mib >= 1024 ? `${state.memory_mib / 1024} GiB` : `${state.memory_mib} MiB`;
-    return [`Memory ran out (the limit is ${limit}): the program wrote its failure report, freed everything and ` +
-        `exited with status ${ended.status}. Start a new session, with a higher limit, to go on.`, 'failure'];
+    const again = unrun ? ' Choose a higher limit to run the whole session again, these lines too.' :
+        ' Start a new session, with a higher limit, to go on.';
+    return [`Memory ran out (the limit is ${limit})${where}: the program wrote its failure report, freed everything ` +
+        `and exited with status ${ended.status}.${unrun}${again}`, 'failure'];
 }
 
 function show_program_state() {
     const ended = state.program?.ended;
     if (ended)
-        set_status(...describe_end(ended));
+        set_status(...describe_end(ended, state.history));
     else
         set_status('');
 }
@@ -238,42 +265,81 @@ function before_text(described) {
         `The tree before this line, which added ${last.value}.`;
 }
 
+// The step's label: its number, and its line, cut when long.
+function step_label(history, index) {
+    const count = history.length;
+    if (count === 0)
+        return 'No commands yet';
+    if (index < 0)
+        return `Before the first of ${count} lines`;
+    const line = history.line(index);
+    const {text, cut} = printable_start(line, label_line_limit);
+    const not_run = history.line_state(index) === 'not run' ? ' (not run)' : '';
+    const whole = cut ? ` (${count_text(line.length)} bytes; the Commands download has the whole line)` : '';
+    return `Line ${index + 1} of ${count}${not_run}: ${text}${whole}`;
+}
+
+// The trees to show for step index: {tree, after, text}: the tree drawn,
+// the tree after the step (for its marks), and the text for the change,
+// unless the change's own. The history makes trees again as needed.
+async function trees_of_step(history, index) {
+    const line_state = index < 0 ? 'ran' : history.line_state(index);
+    if (line_state !== 'ran') {
+        // The tree the program had when it ended, after the last line it ran.
+        const last_run = history.lines_run;
+        const tree = await history.tree_after(last_run - 1);
+        const stopped = state.program?.ended?.failure ? 'stopped' : 'ended';
+        const text = line_state === 'ended' ?
+            (stopped === 'stopped' ? 'The program stopped during this line; this is the tree before it.' :
+                'The program ended during this line and freed its tree; this is the tree before it.') :
+            `Not run: the program had ${stopped} ${history.ended_in_line ? 'during' : 'after'} line ` +
+            `${count_text(last_run + (history.ended_in_line ? 1 : 0))}. ` +
+            (last_run > 0 ? `This is the tree after line ${count_text(last_run)}, the last that ran.` :
+                'This is the empty tree, before the first line.');
+        return {tree, after: null, text};
+    }
+    const after = await history.tree_after(index);
+    if (after === null)
+        return {tree: null, after, text: 'The tree after this line could not be made again.'};
+    if (!state.before)
+        return {tree: after, after};
+    return {tree: await history.tree_after(index - 1), after, text: index >= 0 ? before_text(after.described) : ''};
+}
+
 async function show_step() {
     const request = ++state.shown_request;
     const history = state.history;
+    if (!history)
+        return;
+    // The trees being made again for steps shown before are not wanted.
+    history.abandon_replays();
     const index = state.viewing;
-    if (index < 0)
+    const ran = index < 0 || history.line_state(index) === 'ran';
+    if (!ran)
         state.before = false;
     const count = history.length;
     element('first-step').disabled = element('step-back').disabled = index < 0;
     element('step-forward').disabled = element('last-step').disabled = index >= count - 1;
-    element('show-before').disabled = index < 0;
+    element('show-before').disabled = index < 0 || !ran;
     element('show-before').setAttribute('aria-pressed', String(state.before));
-    element('step-label').textContent = count === 0 ? 'No commands yet' :
-        index < 0 ? `Before the first of ${count} lines` : `Line ${index + 1} of ${count}: ${printable(history.line(index))}`;
+    element('step-label').textContent = step_label(history, index);
     const replaying = setTimeout(() => {
         if (request === state.shown_request)
             element('change').textContent = 'Running the lines before this one again, to make its tree…';
     }, 150);
-    let after = await history.tree_after(index);
-    let text;
-    let tree = after;
-    const ended_here = history.ended_at === index && (after === null || after.listing === null);
-    if (ended_here) {
-        tree = await history.tree_after(index - 1);
-        text = state.program.ended.failure ?
-            'The program stopped during this line; this is the tree before it.' :
-            'The program ended during this line and freed its tree; this is the tree before it.';
-        after = null;
-    } else if (state.before) {
-        tree = await history.tree_after(index - 1);
-        text = index >= 0 ? before_text(after.described) : '';
+    let shown;
+    try {
+        shown = await trees_of_step(history, index);
+    } catch (error) {
+        shown = {tree: null, after: null, text: `The tree after this line could not be made again: ${error.message}`};
     }
     clearTimeout(replaying);
     if (request !== state.shown_request)
         return;
+    const {tree, after} = shown;
+    let text = shown.text;
     const shape = tree && tree.listing ? state.lay_out(tree.listing) : null;
-    const marks = ended_here ? new Map() : marks_of(after?.described, state.before);
+    const marks = after ? marks_of(after.described, state.before) : new Map();
     if (text === undefined)
         text = index < 0 ? (count === 0 ? 'The tree is empty. Type a command.' : 'The empty tree, before the first line.') :
             change_text(after.described, shape);
@@ -317,11 +383,20 @@ function update_address() {
 
 // Running.
 
+// Releases the session's program and the history's, and forgets them.
+function end_session() {
+    state.program?.release();
+    state.history?.release();
+    state.program = null;
+    state.history = null;
+}
+
 /// A new program and an empty history; then script's lines (bytes, lines
 /// ended by newlines), if any, run as a script.
 async function new_session(script = new Uint8Array(0)) {
     set_busy(1);
     set_status('Starting the program…');
+    end_session();
     clear_transcript();
     try {
         state.program = await start_program(state.code, {memory_limit: state.memory_mib * 1048576});
@@ -331,6 +406,8 @@ async function new_session(script = new Uint8Array(0)) {
         return;
     }
     state.history = new History(state.code, state.memory_mib * 1048576);
+    if (state.program.ended !== null)
+        state.history.mark_ended(0, state.program.ended, false);
     state.viewing = -1;
     state.before = false;
     show_program_state();
@@ -344,10 +421,11 @@ async function new_session(script = new Uint8Array(0)) {
 
 async function finish_lines(first_new) {
     const history = state.history;
-    const program = state.program;
-    if (program.ended !== null && history.ended_at === null)
-        history.mark_ended(history.length - 1, program.ended);
-    state.viewing = history.length - 1;
+    // Where the program ended, if it did: the line it ended in, or the last
+    // that ran.
+    const shown = history.lines_run === null ? history.length - 1 :
+        history.ended_in_line ? history.lines_run : history.lines_run - 1;
+    state.viewing = Math.min(shown, history.length - 1);
     state.before = false;
     for (let index = Math.max(first_new, history.length - 100); index < history.length; index++)
         state.recall.push(history.line(index));
@@ -366,9 +444,18 @@ async function run_last_step(index) {
     const {output, ended} = await program.send(history.bytes(index, index + 1), {by_lines: true});
     append_transcript(output);
     history.set_output(index, output);
-    const tree = ended === null ? await ask_for_tree(program) : null;
-    if (tree?.ended_by_listing)
+    if (ended !== null) {
+        const between = program.ran_lines_taken();
+        history.mark_ended(between ? index + 1 : index, ended, !between);
+        return;
+    }
+    const tree = await ask_for_tree(program);
+    if (tree.ended_by_listing) {
+        // The line ran; the program ended in the listing the page asked for.
         append_transcript(tree.ended_by_listing);
+        history.mark_ended(index + 1, program.ended, false);
+        return;
+    }
     history.set_tree(index, tree);
 }
 
@@ -391,9 +478,8 @@ async function run_block(bytes) {
         append_transcript(sent.output);
         if (sent.ended_in !== null) {
             set_status('The program ended; finding the line at which it did…');
-            const index = await history.find_end(...sent.ended_in);
-            history.truncate(index);
-            history.mark_ended(index, program.ended);
+            const {lines_run, in_line} = await history.find_end(...sent.ended_in);
+            history.mark_ended(lines_run, program.ended, in_line);
         }
     }
     if (program.ended === null)
@@ -414,8 +500,7 @@ async function end_input() {
     set_busy(1);
     const {output} = await program.end();
     append_transcript(output);
-    if (state.history.length > 0)
-        state.history.mark_ended(state.history.length, program.ended);
+    state.history.mark_ended(state.history.length, program.ended, false);
     show_program_state();
     set_busy(-1);
 }
@@ -432,10 +517,46 @@ function run_script(bytes) {
     return run_block(bytes);
 }
 
-async function run_file(file) {
-    if (!file || state.busy > 0 || state.program.ended !== null)
-        return;
-    await run_script(new Uint8Array(await file.arrayBuffer()));
+// Scripts from the file picker or dropped on the page: each waits, in the
+// order they came, until the page is idle, and then runs; one that finds the
+// program ended is not run. The script note says which wait, and which were
+// not run, until the next script comes or starts.
+let files_read = Promise.resolve();
+
+function run_files(files) {
+    files = [...files];
+    // Read one after another, so that they wait in the order they came.
+    files_read = files_read.then(async () => {
+        for (const file of files) {
+            try {
+                state.waiting.push({name: file.name, bytes: new Uint8Array(await file.arrayBuffer())});
+            } catch (error) {
+                state.waiting.push({name: file.name, error});
+            }
+        }
+        run_waiting_scripts();
+    });
+}
+
+function run_waiting_scripts() {
+    const refused = [];
+    while (state.busy === 0 && state.waiting.length > 0) {
+        const {name, bytes, error} = state.waiting.shift();
+        if (error)
+            refused.push(`${name} (it could not be read: ${error.message})`);
+        else if (state.program === null || state.program.ended !== null)
+            refused.push(`${name} (the program has ended; start a new session to run it)`);
+        else
+            run_script(bytes);  // busy at once, until it is done
+    }
+    const note = element('script-note');
+    const parts = [];
+    if (state.waiting.length > 0)
+        parts.push(`Waiting to run once the lines running now are done: ${state.waiting.map(({name}) => name).join(', ')}.`);
+    if (refused.length > 0)
+        parts.push(`Not run: ${refused.join(', ')}.`);
+    note.textContent = parts.join(' ');
+    note.hidden = parts.length === 0;
 }
 
 // Downloads.
@@ -460,12 +581,27 @@ function on_command_key(event) {
         end_input();
     } else if (event.key === 'ArrowUp' && state.recall_at > 0) {
         event.preventDefault();
-        input.value = printable(state.recall[--state.recall_at]);
+        recall(state.recall[--state.recall_at]);
     } else if (event.key === 'ArrowDown' && state.recall_at < state.recall.length) {
         event.preventDefault();
         state.recall_at++;
-        input.value = state.recall_at < state.recall.length ? printable(state.recall[state.recall_at]) : '';
+        recall(state.recall_at < state.recall.length ? state.recall[state.recall_at] : new Uint8Array(0));
     }
+}
+
+// Puts an earlier line in the command box. The box shows control bytes in
+// caret notation, and cannot hold every byte, so the line runs as the bytes
+// it was while the box holds what it was given.
+function recall(line) {
+    const text = printable(line);
+    element('command').value = text;
+    state.recalled = {text, bytes: line};
+}
+
+// The line the command box holds, as bytes.
+function command_line() {
+    const text = element('command').value;
+    return state.recalled?.text === text ? state.recalled.bytes : utf8(text);
 }
 
 function on_page_key(event) {
@@ -489,15 +625,16 @@ function wire() {
     element('command-form').addEventListener('submit', (event) => {
         event.preventDefault();
         const input = element('command');
-        const line = utf8(input.value);
+        const line = command_line();
         input.value = '';
+        state.recalled = null;
         run_line(line).then(() => input.focus());
     });
     element('command').addEventListener('keydown', on_command_key);
     document.addEventListener('keydown', on_page_key);
     element('load-script').addEventListener('click', () => element('script-file').click());
     element('script-file').addEventListener('change', (event) => {
-        run_file(event.target.files[0]);
+        run_files(event.target.files);
         event.target.value = '';
     });
     element('end-input').addEventListener('click', end_input);
@@ -521,8 +658,10 @@ function wire() {
     element('zoom-change').addEventListener('click', () => view.zoom_to([...state.marks.keys()]));
     element('download-session').addEventListener('click', () =>
         download('session.txt', 'text/plain', state.written.map(({bytes}) => bytes)));
-    element('download-commands').addEventListener('click', () =>
-        download('commands.txt', 'text/plain', [state.history.bytes(0, state.history.length)]));
+    element('download-commands').addEventListener('click', () => {
+        if (state.history)
+            download('commands.txt', 'text/plain', [state.history.bytes(0, state.history.length)]);
+    });
     element('download-listing').addEventListener('click', () => {
         if (state.listing)
             download('listing.txt', 'text/plain', [state.listing]);
@@ -542,7 +681,7 @@ function wire() {
     document.addEventListener('drop', (event) => {
         event.preventDefault();
         document.body.classList.remove('dragging');
-        run_file(event.dataTransfer.files[0]);
+        run_files(event.dataTransfer.files);
     });
     window.addEventListener('hashchange', () => {
         const fragment = location.hash.slice(1);

@@ -212,10 +212,14 @@ export class TreeView {
     }
 
     /// Shows the nodes of ranks (or the root, when there are none) at full
-    /// size, in the middle of the picture.
+    /// size, in the middle of the picture; the whole tree when it is empty.
     zoom_to(ranks) {
         if (!this.geometry)
             return;
+        if (this.shape.count === 0) {
+            this.fit();
+            return;
+        }
         const shown = ranks.length > 0 ? ranks : [this.shape.parent.indexOf(-1)];
         const x = shown.reduce((sum, rank) => sum + this.geometry.cx[rank], 0) / shown.length;
         const y = shown.reduce((sum, rank) => sum + this.geometry.cy[rank], 0) / shown.length;

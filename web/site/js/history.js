@@ -12,8 +12,12 @@
 //
 // Lines are kept as they were sent, in blocks of bytes (a script's file is
 // one block), so a script of a million lines costs its bytes and an offset
-// a line.
-import {start_program} from './run.js';
+// a line. Once the program has ended, the lines it did not run stay, so that
+// a session started again from them runs them all.
+//
+// The history owns the programs it starts, and releases each once its run is
+// done, or when it is released itself.
+import {largest_memory_limit, start_program} from './run.js';
 
 const list_command = new TextEncoder().encode('list\n');
 const empty_listing = new TextEncoder().encode('$\n');
@@ -50,7 +54,8 @@ export async function ask_for_tree(program) {
 
 /// A session's steps. Step k holds its line, the output it wrote
 /// ([{fd, bytes}...], or null when not known), and the tree after it (see
-/// ask_for_tree; null when not kept, or gone).
+/// ask_for_tree; null when not kept, or gone). Each line ran, or the program
+/// ended during it, or it was not run (see line_state).
 export class History {
     constructor(code, memory_limit, {budget = 64 << 20} = {}) {
         this.code = code;
@@ -64,10 +69,16 @@ export class History {
         this.outputs = new Map();
         this.trees = new Map();
         this.kept_bytes = 0;  // of the listings kept
-        // Set once the program has ended: the step at which it did (the
-        // number of steps when it was the end of the input), and how.
-        this.ended_at = null;
+        // Set once the program has ended: how many lines, from the first,
+        // ran whole; whether it ended during the next one, having read some
+        // of it, rather than before it; and how it ended.
+        this.lines_run = null;
+        this.ended_in_line = false;
         this.ended = null;
+        // The runs under way in programs of the history's own: {kind:
+        // 'replay' | 'search', program (null while it starts), released}.
+        this.runs = new Set();
+        this.released = false;
     }
 
     /// Adds a step for each line of bytes, lines each ended by a newline;
@@ -149,18 +160,32 @@ export class History {
         this.keep_within_budget(index);
     }
 
-    mark_ended(index, ended) {
-        this.ended_at = index;
+    /// The program ended after lines_run lines ran whole, during the next
+    /// one when in_line, else before it (or at the end of the input).
+    mark_ended(lines_run, ended, in_line) {
+        this.lines_run = lines_run;
+        this.ended_in_line = in_line;
         this.ended = ended;
     }
 
+    /// 'ran', 'ended' (the program ended during it) or 'not run' (the
+    /// program had ended before it).
+    line_state(index) {
+        if (this.lines_run === null || index < this.lines_run)
+            return 'ran';
+        return index === this.lines_run && this.ended_in_line ? 'ended' : 'not run';
+    }
+
     /// The tree after step index (-1: before the first), made again when it
-    /// was not kept. Null when there is none: the program had ended by then.
+    /// was not kept. Null when there is none (the line did not run whole), or
+    /// when the run that made it again was abandoned.
     async tree_after(index) {
         if (index < 0)
             return {listing: empty_listing, described: {changes: 0, last: null}};
-        if (!this.trees.has(index) && (this.ended_at === null || index < this.ended_at)) {
+        if (!this.trees.has(index) && this.line_state(index) === 'ran') {
             const again = await this.run_again(index);
+            if (again === null)
+                return null;
             if (!this.outputs.has(index))
                 this.outputs.set(index, again.output);
             this.set_tree(index, again.tree);
@@ -168,12 +193,57 @@ export class History {
         return this.trees.get(index) ?? null;
     }
 
-    async run_again(index) {
-        const program = await start_program(this.code, {memory_limit: this.memory_limit});
-        await this.send(program, 0, index);
-        program.begin_step();
-        const {output} = await program.send(this.bytes(index, index + 1), {by_lines: true});
-        return {output, tree: await ask_for_tree(program)};
+    // Runs the lines up to index again and asks for the tree, or null when
+    // abandoned. The lines before the end ran at the session's limit; the
+    // largest limit runs them alike, and lets the tree after the last of
+    // them be listed, which may take memory the program did not have.
+    run_again(index) {
+        return this.run_in_new_program('replay', largest_memory_limit, async (program) => {
+            await this.send(program, 0, index);
+            program.begin_step();
+            const {output} = await program.send(this.bytes(index, index + 1), {by_lines: true});
+            const tree = await ask_for_tree(program);
+            return program.released ? null : {output, tree};
+        });
+    }
+
+    // Resolves to what run(program) resolves to, program being a new
+    // program of the history's own, released once run is done.
+    async run_in_new_program(kind, memory_limit, run) {
+        const entry = {kind, program: null, released: this.released};
+        this.runs.add(entry);
+        try {
+            entry.program = await start_program(this.code, {memory_limit});
+            if (entry.released)
+                entry.program.release();
+            return await run(entry.program);
+        } finally {
+            this.runs.delete(entry);
+            entry.program?.release();
+        }
+    }
+
+    // Releases the programs of the runs under way of kind, or of all.
+    release_runs(kind = null) {
+        for (const entry of this.runs) {
+            if (kind !== null && entry.kind !== kind)
+                continue;
+            entry.released = true;
+            entry.program?.release();
+        }
+    }
+
+    /// Releases the programs making trees again for tree_after calls under
+    /// way, whose calls resolve to null: for a page that no longer shows
+    /// those steps.
+    abandon_replays() {
+        this.release_runs('replay');
+    }
+
+    /// Releases every program of the history's own, now and from now on.
+    release() {
+        this.released = true;
+        this.release_runs();
     }
 
     /// Sends the lines of steps [first, end) to program in slices, calling
@@ -212,40 +282,22 @@ export class History {
         return block.first + lo;
     }
 
-    /// Finds, by running the lines again one at a time from first, the step
-    /// at which a program ended.
-    async find_end(first, end) {
-        const program = await start_program(this.code, {memory_limit: this.memory_limit});
-        await this.send(program, 0, first);
-        for (let index = first; index < end; index++) {
-            const {ended} = await program.send(this.bytes(index, index + 1), {by_lines: true});
-            if (ended !== null)
-                return index;
-        }
-        return end - 1;
-    }
-
-    /// Forgets the steps after index.
-    truncate(index) {
-        while (this.length > index + 1) {
-            const block = this.blocks[this.blocks.length - 1];
-            const keep = index + 1 - block.first;
-            if (keep > 0) {
-                block.bytes = block.bytes.subarray(0, block.starts[keep]);
-                block.starts = block.starts.slice(0, keep + 1);
-                this.length = index + 1;
-            } else {
-                this.blocks.pop();
-                this.length = block.first;
-            }
-        }
-        for (const map of [this.outputs, this.trees])
-            for (const key of [...map.keys()])
-                if (key > index) {
-                    if (map === this.trees)
-                        this.kept_bytes -= map.get(key).listing?.length ?? 0;
-                    map.delete(key);
+    /// Finds where a program at the session's limit ended, which it did
+    /// in the lines of steps [first, end): runs them again, one at a time,
+    /// in a new program. Resolves to {lines_run, in_line}, as mark_ended
+    /// takes them.
+    find_end(first, end) {
+        return this.run_in_new_program('search', this.memory_limit, async (program) => {
+            await this.send(program, 0, first);
+            for (let index = first; index < end; index++) {
+                const {ended} = await program.send(this.bytes(index, index + 1), {by_lines: true});
+                if (ended !== null) {
+                    const between = program.ran_lines_taken();
+                    return {lines_run: between ? index + 1 : index, in_line: !between};
                 }
+            }
+            return {lines_run: end - 1, in_line: true};
+        });
     }
 
     // Forgets the oldest trees while the listings kept are over budget,

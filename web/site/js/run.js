@@ -7,17 +7,21 @@
 //   const {output} = await program.send(bytes);   // run until it waits again
 //   program.describe_step();                      // what the step changed
 //   await program.end();                          // end of input
+//   program.release();                            // once it is not needed
 //
 // The program counts its streams as terminals, as at a console, unless told
-// otherwise. Only one send or end runs at a time.
+// otherwise. Only one send or end runs at a time. A program holds its memory
+// until it is released, even once main has returned: whoever starts one
+// releases it.
 import create_program from '../program.js';
 
 const page_size = 65536;
 // What program.wasm is linked with: its memory starts this large.
 const initial_memory = 2 << 20;
 
-/// The smallest memory limit a program can start with.
+/// The smallest and the largest memory limits a program can start with.
 export const smallest_memory_limit = 4 << 20;
+export const largest_memory_limit = 2 ** 31;
 
 /// The compiled program, to start any number of times.
 export async function load_program_code(url) {
@@ -43,8 +47,10 @@ class Program {
     constructor() {
         this.module = null;
         // Set once main has returned, or the program has stopped: {status},
-        // or {failure: 'check' | 'runtime', message}.
+        // or {failure: 'check' | 'runtime', message}; or {released: true}
+        // when it was released before that.
         this.ended = null;
+        this.released = false;
         this.output = [];  // {fd, bytes} of the send or end under way
         this.settle = null;  // resolves the send or end under way
         this.abort_message = null;
@@ -89,6 +95,28 @@ class Program {
         settle({output, ended: this.ended});
     }
 
+    /// Whether every line the program has taken from its input ran whole,
+    /// as far as it is known: the program took no part of a line after them,
+    /// and has asked for more input since. Once it has ended, whether it
+    /// ended between two lines rather than during one.
+    ran_lines_taken() {
+        return this.module?.ran_lines_taken() ?? false;
+    }
+
+    /// Ends the program where it stands, without the end of its input, and
+    /// lets go of its instance and its memory. A send or end under way
+    /// resolves at once with what was written so far; every call after
+    /// resolves as for a program that has ended.
+    release() {
+        if (this.released)
+            return;
+        this.released = true;
+        this.ended ??= {released: true};
+        this.module?.close_streams();
+        this.module = null;
+        this.finish_step();
+    }
+
     /// Forgets what the tree did so far; describe_step tells what it does
     /// from now on.
     begin_step() {
@@ -109,9 +137,9 @@ class Program {
 /// may grow to memory_limit bytes. Resolves once main waits for its first
 /// input. (create is the module factory of code, for programs other than
 /// avltree's that are built the same way.)
-export async function start_program(code, {memory_limit = 2 ** 31, terminal = true, create = create_program} = {}) {
+export async function start_program(code, {memory_limit = largest_memory_limit, terminal = true, create = create_program} = {}) {
     const program = new Program();
-    const limit = Math.max(smallest_memory_limit, Math.min(memory_limit, 2 ** 31));
+    const limit = Math.max(smallest_memory_limit, Math.min(memory_limit, largest_memory_limit));
     const module_options = {
         terminal,
         wasmMemory: new WebAssembly.Memory({initial: initial_memory / page_size, maximum: limit / page_size}),

@@ -1,0 +1,412 @@
+// The web page's record of a step: applied event by event to the tree before
+// it, it gives the tree at each event and, at the end, the tree as it is,
+// node for node; and the tree listed a chunk at a time and restored from its
+// listing is the same tree.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "failing_alloc.h"
+#include "step_watch.h"
+#include "tree_check.h"
+
+namespace {
+
+// A tree as the page rebuilds it from a record: each node's state by its
+// address, and the root.
+struct Mirror {
+    std::map<const TreeNode*, RecordedNode> nodes;
+    const TreeNode* root = nullptr;
+};
+
+void add_subtree(Mirror& mirror, const TreeNode* node)
+{
+    if (node == nullptr)
+        return;
+    mirror.nodes[node] = {node, node->lchild, node->rchild, node->value, node->height};
+    add_subtree(mirror, node->lchild);
+    add_subtree(mirror, node->rchild);
+}
+
+Mirror mirror_of(const TreeNode* header)
+{
+    Mirror mirror;
+    mirror.root = header->lchild;
+    add_subtree(mirror, mirror.root);
+    return mirror;
+}
+
+// Nodes are named by letters: those of the tree before the step in in-order,
+// then each new leaf as it is linked, so that equal values are told apart
+// and a leaf linked where a node was freed is a node of its own.
+class Names {
+public:
+    explicit Names(const Mirror& before) { name_subtree(before, before.root); }
+    void name_new(const TreeNode* node) { names_[node] = next_++; }
+    char operator[](const TreeNode* node) const { return names_.at(node); }
+
+private:
+    void name_subtree(const Mirror& mirror, const TreeNode* node)
+    {
+        if (node == nullptr)
+            return;
+        name_subtree(mirror, mirror.nodes.at(node).lchild);
+        name_new(node);
+        name_subtree(mirror, mirror.nodes.at(node).rchild);
+    }
+    std::map<const TreeNode*, char> names_;
+    char next_ = 'a';
+};
+
+// A subtree as value, name, ":" and height, then its children in
+// parentheses when it has any, "." for none: "20b:2(10a:1,30c:1)".
+std::string show_subtree(const Mirror& mirror, const Names& names, const TreeNode* node)
+{
+    if (node == nullptr)
+        return ".";
+    const RecordedNode& state = mirror.nodes.at(node);
+    std::string text = std::to_string(state.value);
+    text.append(1, names[node]).append(":").append(std::to_string(state.height));
+    if (state.lchild != nullptr || state.rchild != nullptr) {
+        text.append("(").append(show_subtree(mirror, names, state.lchild));
+        text.append(",").append(show_subtree(mirror, names, state.rchild)).append(")");
+    }
+    return text;
+}
+
+// The nodes below the root: what the page would draw.
+std::map<const TreeNode*, RecordedNode> reachable(const Mirror& mirror)
+{
+    Mirror kept;
+    std::vector<const TreeNode*> pending = {mirror.root};
+    while (!pending.empty()) {
+        const TreeNode* node = pending.back();
+        pending.pop_back();
+        if (node == nullptr)
+            continue;
+        const RecordedNode& state = mirror.nodes.at(node);
+        kept.nodes[node] = state;
+        pending.push_back(state.lchild);
+        pending.push_back(state.rchild);
+    }
+    return kept.nodes;
+}
+
+const char* event_name(StepEvent kind)
+{
+    const char* names[] = {"linked", "removing", "moved", "unlinked", "unbalanced", "single", "double", "ended"};
+    return names[static_cast<int>(kind)];
+}
+
+// Applies one event's states to mirror, and names its new node.
+void apply_event(const RecordedEvent& event, const StepRecord& record, Mirror& mirror, Names& names)
+{
+    if (event.kind == StepEvent::linked)
+        names.name_new(event.node);
+    for (int32_t i = event.first_state; i < event.first_state + event.state_count; ++i)
+        mirror.nodes[record.states[i].node] = record.states[i];
+    if (event.kind == StepEvent::unlinked)
+        mirror.nodes.erase(event.node);
+    mirror.root = event.root;
+}
+
+// Each event of the step, as "single 3 2: <the tree then>", the nodes the
+// watcher named by their values then.
+std::vector<std::string> show_events(const Mirror& before, const StepRecord& record)
+{
+    Mirror mirror = before;
+    Names names(before);
+    std::vector<std::string> shown;
+    for (int32_t e = 0; e < record.event_count; ++e) {
+        const RecordedEvent& event = record.events[e];
+        apply_event(event, record, mirror, names);
+        std::string text = event_name(event.kind);
+        if (event.node != nullptr)
+            text.append(" ").append(std::to_string(event.value));
+        for (const TreeNode* named : {event.child, event.gchild})
+            if (named != nullptr && mirror.nodes.count(named) > 0)
+                text.append(" ").append(std::to_string(mirror.nodes.at(named).value));
+        if (event.kind == StepEvent::unbalanced)
+            text.append(event.balance > 0 ? " +2" : " -2");
+        shown.push_back(text.append(": ").append(show_subtree(mirror, names, mirror.root)));
+    }
+    return shown;
+}
+
+// Every test's tree is its own: the watcher forgets it after each.
+class StepWatchTest : public testing::Test {
+protected:
+    StepWatchTest() { forget_watched_tree(); }
+    ~StepWatchTest() override { forget_watched_tree(); }
+};
+
+struct StepCase {
+    const char* name;
+    std::vector<int> inserts;  // the tree before
+    std::vector<int> step;     // the values the step inserts, or deletes
+    bool deleting;
+    std::vector<std::string> events;
+};
+
+TEST_F(StepWatchTest, EachEventHasItsTree)
+{
+    const StepCase cases[] = {
+        {"right-right",
+         {10, 20},
+         {30},
+         false,
+         {"linked 30: 10a:2(.,20b:1(.,30c:0))", "unbalanced 10 +2: 10a:3(.,20b:2(.,30c:1))",
+          "single 10 20: 20b:2(10a:1,30c:1)", "ended: 20b:2(10a:1,30c:1)"}},
+        {"left-left",
+         {30, 20},
+         {10},
+         false,
+         {"linked 10: 30b:2(20a:1(10c:0,.),.)", "unbalanced 30 -2: 30b:3(20a:2(10c:1,.),.)",
+          "single 30 20: 20a:2(10c:1,30b:1)", "ended: 20a:2(10c:1,30b:1)"}},
+        {"left-right",
+         {30, 10},
+         {20},
+         false,
+         {"linked 20: 30b:2(10a:1(.,20c:0),.)", "unbalanced 30 -2: 30b:3(10a:2(.,20c:1),.)",
+          "double 30 10 20: 20c:2(10a:1,30b:1)", "ended: 20c:2(10a:1,30b:1)"}},
+        {"right-left",
+         {10, 30},
+         {20},
+         false,
+         {"linked 20: 10a:2(.,30b:1(20c:0,.))", "unbalanced 10 +2: 10a:3(.,30b:2(20c:1,.))",
+          "double 10 30 20: 20c:2(10a:1,30b:1)", "ended: 20c:2(10a:1,30b:1)"}},
+        {"no rotation: heights refreshed up to the root",
+         {20, 10, 30},
+         {5},
+         false,
+         {"linked 5: 20b:2(10a:1(5d:0,.),30c:1)", "ended: 20b:3(10a:2(5d:1,.),30c:1)"}},
+        {"a deletion that rotates twice on the way up",
+         {5, 3, 8, 2, 4, 7, 10, 1, 6, 9, 11, 12},
+         {4},
+         true,
+         {"removing 4: 5e:5(3c:3(2b:2(1a:1,.),4d:1),8h:4(7g:2(6f:1,.),10j:3(9i:1,11k:2(.,12l:1))))",
+          "unlinked 4: 5e:5(3c:3(2b:2(1a:1,.),.),8h:4(7g:2(6f:1,.),10j:3(9i:1,11k:2(.,12l:1))))",
+          "unbalanced 3 -2: 5e:5(3c:3(2b:2(1a:1,.),.),8h:4(7g:2(6f:1,.),10j:3(9i:1,11k:2(.,12l:1))))",
+          "single 3 2: 5e:5(2b:2(1a:1,3c:1),8h:4(7g:2(6f:1,.),10j:3(9i:1,11k:2(.,12l:1))))",
+          "unbalanced 5 +2: 5e:5(2b:2(1a:1,3c:1),8h:4(7g:2(6f:1,.),10j:3(9i:1,11k:2(.,12l:1))))",
+          "single 5 8: 8h:4(5e:3(2b:2(1a:1,3c:1),7g:2(6f:1,.)),10j:3(9i:1,11k:2(.,12l:1)))",
+          "ended: 8h:4(5e:3(2b:2(1a:1,3c:1),7g:2(6f:1,.)),10j:3(9i:1,11k:2(.,12l:1)))"}},
+        // The predecessor's value moves into the node found, and the
+        // predecessor's node, holding the value deleted, goes.
+        {"a node with two children",
+         {2, 1, 3},
+         {2},
+         true,
+         {"removing 2: 2b:2(1a:1,3c:1)", "moved 1 2: 1b:2(2a:1,3c:1)", "unlinked 2: 1b:2(.,3c:1)",
+          "ended: 1b:2(.,3c:1)"}},
+        // The second 5 went left of the first; the third goes left of both
+        // and lifts the second into the root.
+        {"equal values inserted",
+         {5, 5},
+         {5},
+         false,
+         {"linked 5: 5b:2(5a:1(5c:0,.),.)", "unbalanced 5 -2: 5b:3(5a:2(5c:1,.),.)", "single 5 5: 5a:2(5c:1,5b:1)",
+          "ended: 5a:2(5c:1,5b:1)"}},
+        // The root holds the first 5 on the search path; its predecessor,
+        // the left 5, is the node that goes.
+        {"equal values deleted",
+         {5, 5, 5},
+         {5},
+         true,
+         {"removing 5: 5b:2(5a:1,5c:1)", "moved 5 5: 5b:2(5a:1,5c:1)", "unlinked 5: 5b:2(.,5c:1)",
+          "ended: 5b:2(.,5c:1)"}},
+    };
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        forget_watched_tree();
+        TreePtr tree = build_tree(std::span<const int>(c.inserts));
+        Mirror before = mirror_of(tree.get());
+        begin_step_record();
+        for (int value : c.step) {
+            if (c.deleting)
+                delete_value_fromtree(tree.get(), value);
+            else
+                ASSERT_TRUE(insert_value_totree(tree.get(), value));
+        }
+        end_step_record();
+        StepRecord record = step_record();
+        EXPECT_TRUE(record.complete);
+        EXPECT_EQ(show_events(before, record), c.events);
+        EXPECT_EQ(watched_tree(), tree.get());
+        EXPECT_EQ(tree_watcher, nullptr);
+    }
+}
+
+// A line of several commands: the node a deletion frees may come back as the
+// next insertion's leaf, and is a node of its own there.
+TEST_F(StepWatchTest, CommandsOfOneStepFollowEachOther)
+{
+    TreePtr tree = build_tree({1, 2});
+    Mirror before = mirror_of(tree.get());
+    begin_step_record();
+    delete_value_fromtree(tree.get(), 2);
+    delete_value_fromtree(tree.get(), 7);
+    ASSERT_TRUE(insert_value_totree(tree.get(), 3));
+    end_step_record();
+    EXPECT_EQ(show_events(before, step_record()),
+              (std::vector<std::string>{"removing 2: 1a:2(.,2b:1)", "unlinked 2: 1a:2", "linked 3: 1a:1(.,3c:0)",
+                                        "ended: 1a:2(.,3c:1)"}));
+}
+
+// Whatever the commands, the record gives back the tree node for node: the
+// mirror of the tree before, with the record applied, is the tree after.
+TEST_F(StepWatchTest, RecordGivesTheTreeAfterEachStep)
+{
+    for (unsigned seed : {1U, 2U, 3U}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        forget_watched_tree();
+        std::mt19937 random(seed);
+        TreePtr tree = make_tree();
+        int rotating_steps = 0;
+        for (int step = 0; step < 1500; ++step) {
+            Mirror mirror = mirror_of(tree.get());
+            Names names(mirror);
+            begin_step_record();
+            // Small values, so that equal values and hits are common; now
+            // and then several commands in one step.
+            for (int command = random() % 8 == 0 ? 3 : 1; command > 0; --command) {
+                int value = static_cast<int>(random() % 40);
+                if (random() % 5 < 3)
+                    ASSERT_TRUE(insert_value_totree(tree.get(), value));
+                else
+                    delete_value_fromtree(tree.get(), value);
+            }
+            end_step_record();
+            StepRecord record = step_record();
+            ASSERT_TRUE(record.complete);
+            for (int32_t e = 0; e < record.event_count; ++e) {
+                apply_event(record.events[e], record, mirror, names);
+                rotating_steps += record.events[e].kind == StepEvent::rotated_double ? 1 : 0;
+            }
+            ASSERT_EQ(reachable(mirror), mirror_of(tree.get()).nodes) << "step " << step;
+            ASSERT_EQ(mirror.root, tree->lchild) << "step " << step;
+        }
+        EXPECT_GT(rotating_steps, 20);
+    }
+}
+
+TEST_F(StepWatchTest, LearnsWhereTheTreeIsAtItsFirstChange)
+{
+    TreePtr tree = make_tree();
+    watch_for_tree();
+    EXPECT_EQ(watched_tree(), nullptr);
+    ASSERT_TRUE(insert_value_totree(tree.get(), 1));
+    EXPECT_EQ(watched_tree(), tree.get());
+    EXPECT_EQ(tree_watcher, nullptr);
+    // A step that changes nothing records nothing.
+    begin_step_record();
+    delete_value_fromtree(tree.get(), 5);
+    end_step_record();
+    EXPECT_EQ(step_record().event_count, 0);
+    EXPECT_EQ(tree_watcher, nullptr);
+}
+
+TEST_F(StepWatchTest, KeepsWatchingForTheTreeAfterAStepThatShowedNone)
+{
+    TreePtr tree = make_tree();
+    begin_step_record();
+    end_step_record();
+    EXPECT_NE(tree_watcher, nullptr);
+    ASSERT_TRUE(insert_value_totree(tree.get(), 1));
+    EXPECT_EQ(watched_tree(), tree.get());
+    EXPECT_EQ(tree_watcher, nullptr);
+}
+
+// The tree's nodes in in-order, listed chunk by chunk.
+std::vector<TreeChunkEntry> list_in_chunks(const TreeNode* header, size_t chunk_size)
+{
+    TreeLister lister(header);
+    std::vector<TreeChunkEntry> listed;
+    std::vector<TreeChunkEntry> chunk(chunk_size);
+    while (size_t count = lister.list_chunk(chunk.data(), chunk.size()))
+        listed.insert(listed.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(count));
+    EXPECT_TRUE(lister.ok());
+    return listed;
+}
+
+bool restore_in_chunks(TreeNode* header, std::vector<TreeChunkEntry>& entries, size_t chunk_size)
+{
+    TreeRestorer restorer(header);
+    for (size_t at = 0; at < entries.size(); at += chunk_size)
+        if (!restorer.restore_chunk(entries.data() + at, std::min(chunk_size, entries.size() - at)))
+            return false;
+    return restorer.finish();
+}
+
+TEST_F(StepWatchTest, RestoredTreeIsTheTreeListed)
+{
+    std::mt19937 random(7);
+    for (int size : {0, 1, 2, 3, 10, 100, 3000}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        TreePtr tree = make_tree();
+        // Equal values, and deletions, so that equal values stand on both
+        // sides.
+        for (int i = 0; i < size * 3 / 2; ++i)
+            ASSERT_TRUE(insert_value_totree(tree.get(), static_cast<int>(random() % (size + 1))));
+        for (int i = 0; i < size / 2; ++i)
+            delete_value_fromtree(tree.get(), static_cast<int>(random() % (size + 1)));
+        std::vector<TreeChunkEntry> listed = list_in_chunks(tree.get(), 7);
+        ASSERT_EQ(listed.size(), inorder_values(tree.get()).size());
+        TreePtr copy = make_tree();
+        ASSERT_TRUE(restore_in_chunks(copy.get(), listed, 5));
+        EXPECT_EQ(verify_tree(copy.get()), "");
+        EXPECT_EQ(list_tree(copy.get()), list_tree(tree.get()));
+        // Each entry now names its node in the copy.
+        EXPECT_EQ(list_in_chunks(copy.get(), 64), listed);
+    }
+}
+
+TEST_F(StepWatchTest, RefusesHeightsThatAreNoAvlTreeAndKeepsNothing)
+{
+    struct Heights {
+        const char* name;
+        std::vector<int32_t> heights;  // of the nodes in in-order
+    };
+    const Heights cases[] = {
+        {"two roots", {1, 1}},       {"a root too tall", {1, 3, 1}}, {"out of balance", {1, 2, 3}},
+        {"a leaf of height 2", {2}}, {"a leaf of height 0", {0}},
+    };
+    for (const Heights& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TreeChunkEntry> entries;
+        for (int32_t height : c.heights)
+            entries.push_back({nullptr, 0, height});
+        long blocks = blocks_outstanding();
+        TreePtr copy = make_tree();
+        EXPECT_FALSE(restore_in_chunks(copy.get(), entries, 2));
+        EXPECT_EQ(copy->lchild, nullptr);
+        copy.reset();
+        EXPECT_EQ(blocks_outstanding(), blocks);
+    }
+    // Nor into a tree that has nodes.
+    TreePtr full = build_tree({1});
+    std::vector<TreeChunkEntry> one = {{nullptr, 2, 1}};
+    EXPECT_FALSE(restore_in_chunks(full.get(), one, 1));
+    EXPECT_EQ(list_tree(full.get()), "\t$\n1\n\t$\n");
+}
+
+TEST_F(StepWatchTest, RestoreThatRunsOutOfMemoryKeepsNothing)
+{
+    TreePtr tree = build_tree({4, 2, 6, 1, 3, 5, 7, 8});
+    std::vector<TreeChunkEntry> listed = list_in_chunks(tree.get(), 3);
+    for (long n = 1; n <= static_cast<long>(listed.size()); ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n));
+        TreePtr copy = make_tree();
+        long blocks = blocks_outstanding();
+        fail_allocation_at(n);
+        EXPECT_FALSE(restore_in_chunks(copy.get(), listed, 3));
+        fail_allocation_at(0);
+        EXPECT_EQ(copy->lchild, nullptr);
+        EXPECT_EQ(blocks_outstanding(), blocks);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,402 @@
+// The steps a learner sees of one line: what the program read in it, and
+// each moment of each command it ran, as the tree's own events tell them
+// (record.js), each with its tree, its marks and its text. Knows nothing of
+// the page.
+//
+// A step is {kind, label, text, tree, marks, piece}: kind is one of the
+// names below, label a few words for a list of the steps, text what a
+// teacher would say, tree the tree it shows, marks a Map from id to the
+// names of that node's marks, and piece the number of the line's piece it
+// belongs to (a line longer than the program reads at once is read in
+// pieces, each a command line of its own).
+//
+// Kinds, and the marks they set:
+//   search         the way down from the root: 'path' on each node passed,
+//                  'found' on the node holding the value to delete
+//   leaf           'new' on the new leaf, just linked: its height is set on
+//                  the way back up
+//   heights        'refreshed' on each node whose height the walk back up
+//                  changed, 'new' on the leaf
+//   unbalanced     'pivot' on the node out of balance, 'refreshed' on the
+//                  heights changed on the way up to it
+//   rotation       'pivot' on the node that was out of balance, 'moved' on
+//                  the other nodes the rotation relinked
+//   predecessor    'found' on the node whose value goes, 'predecessor' on
+//                  the node whose value takes its place
+//   unlinked       'unlinked' on the node that goes, which this step's tree
+//                  no longer holds: it stands where the step before has it
+//   absent         'path' as for search: the value is not in the tree
+//   final          the tree after the command ('new' on an inserted node)
+//   list, blank, not_a_command, out_of_memory, unrecorded: the tree as it is
+//
+// Heights and balances are written as avltree-dot --heights writes them:
+// "h3 b+1" is height 3, the right subtree a level taller than the left.
+import {printable} from './bytes.js';
+import {parents_of, Tree} from './tree.js';
+
+const int32_max = 2147483647;
+
+/// A node's height and balance, as "h3 b+1", "h1 b0" or "h2 b-1".
+export function height_label(height, balance) {
+    return `h${height} b${balance > 0 ? '+' : ''}${balance}`;
+}
+
+/// The steps of one line, from:
+///   before     the tree before it
+///   pieces     [{bytes, reading}]: the line's pieces, each as the program
+///              reads it (see watch.read_piece)
+///   events     the replayed events of its step (record.replay_record)
+///   after      the tree after it (the last known, when the program ended)
+///   complete   false when the record lost the line's last events
+///   ended      how the program ended during the line, or null
+export function line_steps({before, pieces, events, after, complete = true, ended = null}) {
+    const steps = [];
+    const line_length = pieces.reduce((n, {bytes}) => n + bytes.length, 0);
+    // Where the pieces so far leave the tree, the record, and the line.
+    let at = {tree: before, next: 0, offset: 0};
+    pieces.forEach(({bytes, reading}, piece) => {
+        const intro = piece_intro(pieces.length, piece, at.offset, bytes.length, line_length) +
+            reading_remarks(reading);
+        const word = printable(reading.command);
+        let made;
+        if (word === 'insert' || word === 'delete') {
+            ({made, ...at} = changing_steps(word, reading, intro, at, {events, after, complete, ended}));
+        } else {
+            made = [other_step(at.tree, word, intro)];
+        }
+        at.offset += bytes.length;
+        for (const step of made)
+            steps.push({...step, piece});
+    });
+    return steps;
+}
+
+// The steps of an insert or a delete, from where the line's pieces before it
+// left the tree (at.tree) and the record (at.next: its first event not yet
+// told); and where this one leaves them.
+function changing_steps(word, reading, intro, at, {events, after, complete, ended}) {
+    const {tree, next, offset} = at;
+    const start = events[next];
+    const ours = start !== undefined &&
+        (word === 'insert' ? start.kind === 'linked' : start.kind === 'removing' && start.value === reading.value);
+    const end = ours ? command_end(events, next) : next;
+    if (ours && end < events.length) {
+        const last = tree_as_left(events[end]);
+        const make = word === 'insert' ? insert_steps : delete_steps;
+        return {made: make(tree, events.slice(next, end), last, intro), tree: last, next: end, offset};
+    }
+    if (word === 'insert' && !ours && ended !== null) {
+        return {made: [{kind: 'out_of_memory', label: 'Out of memory', tree, marks: new Map(),
+            text: `${intro}There is no memory left for a new node: the program writes its failure report, frees ` +
+                'everything and ends.'}], tree, next, offset};
+    }
+    if (ours || !complete && next === events.length) {
+        const why = ended !== null ? 'The program ended before the page could record all of this line' :
+            'This line changes the tree more than the page records step by step';
+        return {made: [{kind: 'unrecorded', label: 'Not recorded', tree: after, marks: new Map(),
+            text: `${intro}${why}: here is the tree after it.`}], tree: after, next: events.length, offset};
+    }
+    if (word === 'delete')
+        return {made: [absent_step(tree, reading.value, intro)], tree, next, offset};
+    throw new Error('an insert that made no node, and the program goes on');
+}
+
+// Where the command starting at events[start] ends: at the next command's
+// first event, or at the step's end.
+function command_end(events, start) {
+    let end = start + 1;
+    while (end < events.length && !['linked', 'removing', 'ended'].includes(events[end].kind))
+        end++;
+    return end;
+}
+
+// The tree as a command left it, from the event after it: the step's end, a
+// removal (which has changed nothing yet), or a new leaf, without the leaf
+// (above which no height is refreshed yet).
+function tree_as_left(event) {
+    if (event.kind !== 'linked')
+        return event.tree;
+    const {tree, node} = event;
+    const left = tree.left.slice();
+    const right = tree.right.slice();
+    const parent = parents_of(tree)[node];
+    if (parent < 0)
+        return new Tree({...tree, root: -1, size: 0, left, right});
+    (left[parent] === node ? left : right)[parent] = -1;
+    return new Tree({root: tree.root, size: tree.size - 1, value: tree.value, height: tree.height, left, right});
+}
+
+// The ids from the root down to id's parent, in tree.
+function way_to(tree, id) {
+    const parent = parents_of(tree);
+    const way = [];
+    for (let up = parent[id]; up >= 0; up = parent[up])
+        way.unshift(up);
+    return way;
+}
+
+const marks_of = (pairs) => {
+    const marks = new Map();
+    for (const [id, name] of pairs)
+        if (id >= 0)
+            marks.set(id, [...(marks.get(id) ?? []), name]);
+    return marks;
+};
+
+// What each comparison on the way down from the root decides, to the node
+// at the way's end (its last node's child, or the node found).
+function way_down_text(tree, way, value, to) {
+    const parts = way.map((id, at) => {
+        const here = tree.value[id];
+        const next = at + 1 < way.length ? way[at + 1] : to;
+        const goes_left = next >= 0 ? tree.left[id] === next : value < here;
+        const relation = value < here ? 'smaller' : value > here ? 'larger' : 'equal';
+        const side = goes_left ? 'left' : 'right';
+        const start = at === 0 ? `Start at the root, ${here}` : `At ${here}`;
+        if (relation === 'equal')
+            return `${start}: ${value} is equal, and equal values go ${side}.`;
+        return `${start}: ${value} is ${relation}, so go ${side}.`;
+    });
+    return parts.join(' ');
+}
+
+const side_word = (tree, parent, id) => (tree.left[parent] === id ? 'left' : 'right');
+const capital = (text) => text[0].toUpperCase() + text.slice(1);
+const sentences = (...parts) => parts.filter((part) => part !== '').join(' ');
+
+function insert_steps(before, events, last, intro) {
+    const [linked, ...rest] = events;
+    const leaf = linked.node;
+    const value = linked.value;
+    const way = way_to(linked.tree, leaf);
+    const parent = way.length > 0 ? way[way.length - 1] : -1;
+    const steps = [];
+    const place = parent < 0 ? `The tree is empty: ${value} becomes the root.` :
+        `${linked.tree.value[parent]} has no ${side_word(linked.tree, parent, leaf)} child: ${value} goes there.`;
+    steps.push({kind: 'search', label: `Search for ${value}'s place`, tree: before,
+        marks: marks_of(way.map((id) => [id, 'path'])),
+        text: intro + sentences(`Insert ${value}.`, way_down_text(linked.tree, way, value, leaf), place)});
+    steps.push({kind: 'leaf', label: `New leaf ${value}`, tree: linked.tree, marks: marks_of([[leaf, 'new']]),
+        text: parent < 0 ? `${value} is linked as the root, a leaf; its height is set on the way back up.` :
+            `${value} is linked as a new leaf, the ${side_word(linked.tree, parent, leaf)} child of ` +
+            `${linked.tree.value[parent]}; its height is set on the way back up.`});
+    const unbalanced = rest.find((event) => event.kind === 'unbalanced');
+    const heights_tree = unbalanced?.tree ?? last;
+    const refreshed = [leaf, ...way.slice().reverse()].filter((id) =>
+        heights_tree.height[id] !== linked.tree.height[id]);
+    const shown = refreshed.map((id) => `${heights_tree.value[id]} ${height_label(heights_tree.height[id],
+        heights_tree.balance_of(id))}`);
+    steps.push({kind: 'heights', label: 'Heights refreshed', tree: heights_tree,
+        marks: marks_of([...refreshed.map((id) => [id, 'refreshed']), [leaf, 'new']]),
+        text: `On the way back up, each height is refreshed: ${shown.join(', ')}.` +
+            (refreshed.length < way.length + 1 ? ' The heights above stay as they were.' : '') +
+            (unbalanced ? '' : ' Every node is still in balance (b-1, b0 or b+1): no rotation is needed.')});
+    if (unbalanced) {
+        const rotated = rest[rest.indexOf(unbalanced) + 1];
+        steps.push(unbalanced_step(unbalanced, rotated, heights_tree, 'insert'));
+        steps.push(rotation_step(unbalanced.tree, rotated));
+    }
+    steps.push(final_step('insert', value, last, unbalanced ? 1 : 0, marks_of([[leaf, 'new']])));
+    return steps;
+}
+
+function delete_steps(before, events, last, intro) {
+    const [removing, ...rest] = events;
+    const found = removing.node;
+    const value = removing.value;
+    const way = way_to(before, found);
+    const steps = [];
+    const found_text = way.length === 0 ? `The root holds ${value}: found it.` : `${value} is here: found it.`;
+    steps.push({kind: 'search', label: `Search for ${value}`, tree: before,
+        marks: marks_of([...way.map((id) => [id, 'path']), [found, 'found']]),
+        text: intro + sentences(`Delete ${value}.`, way_down_text(before, way, value, found), found_text)});
+    let shown = before;
+    let rotations = 0;
+    for (let at = 0; at < rest.length; at++) {
+        const event = rest[at];
+        if (event.kind === 'moved_value') {
+            const moved = event.tree.value[found];
+            steps.push({kind: 'predecessor', label: `Predecessor ${moved} moves up`, tree: event.tree,
+                marks: marks_of([[found, 'found'], [event.child, 'predecessor']]),
+                text: `${value} has two children, so its node stays and takes the value of its in-order ` +
+                    `predecessor, ${moved}, the largest value in its left subtree. The node that held ${moved}, ` +
+                    `which has no right child, now holds ${value}: it is the node to unlink.`});
+        } else if (event.kind === 'unlinked') {
+            const child = event.child;
+            steps.push({kind: 'unlinked', label: `Node ${value} unlinked`, tree: event.tree,
+                marks: marks_of([[event.node, 'unlinked']]),
+                text: child >= 0 ? `The node holding ${value} is unlinked: its only child, ` +
+                    `${event.tree.value[child]}, takes its place.` :
+                    `The node holding ${value} is unlinked: it was a leaf.` +
+                    (event.tree.size === 0 ? ' The tree is empty now.' : '')});
+        } else if (event.kind === 'unbalanced') {
+            const step = unbalanced_step(event, rest[at + 1], shown, 'delete');
+            steps.push(step);
+            steps.push(rotation_step(event.tree, rest[at + 1]));
+            rotations++;
+            at++;
+        }
+        shown = steps[steps.length - 1].tree;
+    }
+    steps.push(final_step('delete', value, last, rotations, new Map()));
+    return steps;
+}
+
+// The rotation the program chose names the case: a single rotation for an
+// outer grandchild (or, after a deletion, a balanced child), a double one for
+// an inner grandchild.
+function case_name(event, rotated) {
+    const heavy = event.balance > 0 ? 'right' : 'left';
+    const inner = event.balance > 0 ? 'left' : 'right';
+    return `${heavy}-${rotated.kind === 'rotated_single' ? heavy : inner}`;
+}
+
+function unbalanced_step(event, rotated, shown_before, command) {
+    const {tree, node, balance} = event;
+    const value = tree.value[node];
+    const heavy = balance > 0 ? 'right' : 'left';
+    const light = balance > 0 ? 'left' : 'right';
+    const name = case_name(event, rotated);
+    const label = height_label(tree.height[node], balance);
+    let why;
+    if (command === 'insert') {
+        const [first, second] = name.split('-');
+        const went = first === second ? `${first} twice` : `${first}, then ${second}`;
+        why = `Below it the new value went ${went}: the ${name} case.`;
+    } else {
+        const child = balance > 0 ? tree.right[node] : tree.left[node];
+        const lean = tree.balance_of(child);
+        const leaning = lean === 0 ? 'is balanced' : `leans ${lean > 0 ? 'right' : 'left'}`;
+        why = `Its ${heavy} child, ${tree.value[child]}, ${leaning}: the ${name} case.`;
+    }
+    const refreshed = [];
+    for (let id = 0; id < shown_before.slots; id++)
+        if (shown_before.height[id] !== tree.height[id])
+            refreshed.push(id);
+    return {kind: 'unbalanced', label: `${value} out of balance, ${label}`, tree,
+        marks: marks_of([...refreshed.map((id) => [id, 'refreshed']), [node, 'pivot']]),
+        text: `${command === 'delete' ? 'On the way back up, ' : ''}${value} is out of balance, ${label}: its ` +
+            `${heavy} subtree is two levels taller than its ${light}. ${why}`};
+}
+
+function rotation_step(before, rotated) {
+    const {node, child, gchild, tree} = rotated;
+    const v = (id) => before.value[id];
+    const right_heavy = before.right[node] === child;
+    const [toward, away] = right_heavy ? ['left', 'right'] : ['right', 'left'];
+    let name;
+    let text;
+    if (rotated.kind === 'rotated_single') {
+        name = `${toward} rotation at ${v(node)}`;
+        const inner = right_heavy ? before.left[child] : before.right[child];
+        text = `${capital(name)}: its ${away} child ${v(child)} moves up into its place, and ${v(node)} becomes ` +
+            `${v(child)}'s ${toward} child.` + (inner < 0 ? '' : ` ${v(child)}'s ${toward} subtree, at ` +
+            `${v(inner)}, moves across to be ${v(node)}'s ${away} subtree.`);
+    } else {
+        name = `${away} rotation at ${v(child)}, then ${toward} rotation at ${v(node)}`;
+        const [lower_left, lower_right] = right_heavy ? [node, child] : [child, node];
+        const moved = [before.left[gchild], before.right[gchild]];
+        const homes = [lower_left, lower_right];
+        const carried = moved.map((id, side) => (id < 0 ? '' :
+            ` Its ${side === 0 ? 'left' : 'right'} subtree, at ${v(id)}, goes to ${v(homes[side])}.`));
+        text = `${capital(name)}: ${v(gchild)} moves up into ${v(node)}'s place, with ${v(lower_left)} on its ` +
+            `left and ${v(lower_right)} on its right.${carried.join('')}`;
+    }
+    const top = rotated.kind === 'rotated_single' ? child : gchild;
+    if (tree.root === top)
+        text += ` ${v(top)} is the new root.`;
+    return {kind: 'rotation', label: capital(name), tree,
+        marks: marks_of([[node, 'pivot'], [child, 'moved'], [gchild, 'moved']]), text};
+}
+
+function final_step(command, value, tree, rotations, marks) {
+    const root = tree.root;
+    const size = tree.size.toLocaleString('en');
+    const shape = tree.size === 0 ? 'the tree is empty' :
+        `the tree has ${size} node${tree.size === 1 ? '' : 's'} and height ${tree.height[root]}`;
+    const turns = rotations === 0 ? '' : rotations === 1 ? ', after one rotation' :
+        `, after ${rotations} rotations on the way up`;
+    return {kind: 'final', label: 'Done', tree, marks,
+        text: `${capital(command)} ${value} is done${turns}: ${shape}.`};
+}
+
+// A deletion of a value the tree does not hold: the tree tells nothing of a
+// search that finds nothing, so the way down is the search's own, a smaller
+// value going left and a larger one right.
+function absent_step(tree, value, intro) {
+    const way = [];
+    for (let id = tree.root; id >= 0; id = value < tree.value[id] ? tree.left[id] : tree.right[id])
+        way.push(id);
+    const end = way.length === 0 ? 'The tree is empty' : `${tree.value[way[way.length - 1]]} has no ` +
+        `${value < tree.value[way[way.length - 1]] ? 'left' : 'right'} child`;
+    return {kind: 'absent', label: `${value} is not in the tree`, tree, marks: marks_of(way.map((id) => [id, 'path'])),
+        text: intro + sentences(`Delete ${value}.`, way_down_text(tree, way, value, -1),
+            `${end}: ${value} is not in the tree, and nothing changes.`)};
+}
+
+function other_step(tree, word, intro) {
+    if (word === 'list')
+        return {kind: 'list', label: 'List', tree, marks: new Map(),
+            text: `${intro}list writes the tree sideways, smallest value first, one line a node and a $ for each ` +
+                'empty subtree; the tree stays as it is.'};
+    if (word === '')
+        return {kind: 'blank', label: 'Empty line', tree, marks: new Map(),
+            text: `${intro}An empty line: the program does nothing.`};
+    return {kind: 'not_a_command', label: `${word}: not a command`, tree, marks: new Map(),
+        text: `${intro}“${word}” is not a command: the program answers “${word}: not a command.” and the tree ` +
+            'stays as it is. Its commands are insert, delete and list, in lower case.'};
+}
+
+// What to say before a piece's steps when the line came in several.
+function piece_intro(count, piece, offset, length, line_length) {
+    if (count === 1)
+        return '';
+    if (piece === 0)
+        return `This line is longer than the program reads at once (${line_length} characters): it reads the ` +
+            `line in pieces of ${length}, each a command line of its own. `;
+    return `Characters ${offset + 1} to ${offset + length}, read as a line of their own. `;
+}
+
+// What the program made of the words of a command line, where that is not
+// plain.
+function reading_remarks(reading) {
+    const command = printable(reading.command);
+    const takes_number = command === 'insert' || command === 'delete';
+    const remarks = [];
+    if (takes_number)
+        remarks.push(numeral_remark(command, reading));
+    const rest = printable(reading.rest);
+    const ignored = (takes_number ? rest : `${printable(reading.argument)} ${rest}`).trim();
+    if (ignored !== '' && command === 'list')
+        remarks.push(`list reads nothing after it: “${ignored}” is ignored.`);
+    else if (ignored !== '' && takes_number)
+        remarks.push(`The rest of the line, “${ignored}”, is ignored: ${command} reads one word after it.`);
+    if (reading.unseen.length > 0)
+        remarks.push('The line holds a NUL byte: the program sees nothing after it.');
+    return remarks.filter((remark) => remark !== '').map((remark) => `${remark} `).join('');
+}
+
+function numeral_remark(command, {argument, numeral, value}) {
+    const word = printable(argument);
+    const read = printable(numeral);
+    if (word === '')
+        return `${command} has no number after it: the program reads 0.`;
+    if (word === String(value))
+        return '';
+    const digits = read.replace(/^[+-]/, '');
+    if (digits === '')
+        return `“${word}” has no digits: read as 0.`;
+    const parts = [];
+    if (read !== word)
+        parts.push(`“${word}” is read up to its first non-digit, ${read}`);
+    const magnitude = digits.replace(/^0+(?=.)/, '');
+    const in_range = magnitude === String(Math.abs(value));
+    if (!in_range) {
+        const end = value === int32_max ? 'largest' : 'smallest';
+        parts.push(`${parts.length > 0 ? 'which' : `“${word}”`} is beyond the 32-bit range: read as ${value}, ` +
+            `the ${end} value`);
+    } else {
+        parts.push(`${parts.length > 0 ? 'so it is' : `“${word}” is`} read as ${value}`);
+    }
+    return `${capital(parts.join(', '))}.`;
+}

@@ -1,0 +1,473 @@
+// A session's timeline: its lines, as the page's program runs them, and for
+// any line the steps it took (steps.js) and the tree after it, whichever
+// line the reader goes to.
+//
+// The session's own program runs every line once. A block of lines (a
+// script) runs in one go, unwatched, but for its last line; a line typed
+// runs watched. A line watched has its steps at once; the steps of an
+// earlier line, and the trees before and after it, are made again in a
+// program of their own (a replay), which starts from a checkpoint: a copy of
+// the tree after some line, restored into a fresh program, which then runs
+// only the lines after it. The program's behaviour depends on its tree alone,
+// so a replay makes the very trees the session's program made. Only where
+// the session's program ran out of memory does a replay start from the
+// first line, since where memory runs out depends on all that came before.
+//
+// Checkpoints are kept in in-order (values and heights: five bytes a node),
+// taken as lines run. One falls due once the lines since the last one number
+// a quarter of the nodes the tree may have by then (a third of those it had
+// at the last one), and a thousand at least: copying a node costs a small
+// part of what running a line does, so the copies add a small part to a
+// script's run, and a replay runs no more lines than that. With the steps kept of recent lines, they stay within a
+// memory budget; past it, checkpoints are thinned where they stand closest.
+//
+// Every method runs after the one called before it has finished.
+import {Lines} from './lines.js';
+import {NodeIds, replay_record} from './record.js';
+import {start_program} from './run.js';
+import {line_steps} from './steps.js';
+import {empty_tree, in_order, tree_from_in_order} from './tree.js';
+import * as watch from './watch.js';
+
+// How much input a block's run sends at once: small enough to find soon the
+// line at which the program ended, should it end, and to take checkpoints
+// along the way.
+const slice_bytes = 64 * 1024;
+// The fewest lines between two checkpoints, unless told otherwise, and the
+// share of the tree's size that the lines since the last one must reach.
+const least_spacing = 1000;
+const spacing_share = 1 / 4;
+// How many lines' steps are kept, and the share of the budget they may
+// hold.
+const kept_steps = 8;
+const kept_share = 1 / 4;
+
+/// The steps of one line: {index, steps, before, after, output, run}, where
+/// steps are as steps.js makes them, before and after the trees around the
+/// line, output what the program wrote during it ([{fd, bytes}...]), and run
+/// the program run that made them. Ids name the same node in every tree of
+/// one run: when one line's after is the next line's before (the same
+/// object), their ids agree; otherwise the two trees are equal, and their
+/// nodes correspond in in-order.
+
+// A program and the line whose tree it holds, and that tree when it is known
+// without listing it: {tree, ids} (ids: NodeIds), or a function that makes
+// it.
+class Run {
+    constructor(program) {
+        this.program = program;
+        this.at = -1;
+        this.known = () => ({tree: empty_tree, ids: new NodeIds(new Int32Array(0))});
+    }
+
+    /// The tree it holds, listed when it is not known.
+    tree() {
+        if (typeof this.known === 'function')
+            this.known = this.known();
+        return this.known ?? watch.tree_of_listing(watch.list_tree(this.program));
+    }
+}
+
+export class Timeline {
+    /// Starts the session's program. memory_limit: as run.js takes it;
+    /// budget: bytes for checkpoints and kept steps; spacing: the fewest
+    /// lines between two checkpoints.
+    static async start(code, {memory_limit = 2 ** 31, budget = 64 << 20, spacing = least_spacing, create} = {}) {
+        const timeline = new Timeline(code, {memory_limit, budget, spacing, create});
+        timeline.live = await timeline.new_run();
+        timeline.spare = timeline.start_program();
+        return timeline;
+    }
+
+    constructor(code, {memory_limit, budget, spacing, create}) {
+        this.code = code;
+        this.options = {memory_limit, ...(create ? {create} : {})};
+        this.budget = budget;
+        this.spacing = spacing;
+        this.lines = new Lines();
+        this.live = null;
+        this.replay = null;
+        this.spare = null;  // a program started ahead, for the next replay
+        this.checkpoints = [];  // {index, values, heights}, by index
+        this.kept = new Map();  // index to steps, the last used last
+        // {at, how} once the program has ended: the line during which it did
+        // (the number of lines at the end of input), and how (as run.js says).
+        this.ended = null;
+        this.replayed = 0;  // lines run again, by replays
+        this.queue = Promise.resolve();
+    }
+
+    /// The number of lines.
+    get length() {
+        return this.lines.length;
+    }
+
+    /// Line index's bytes, with its newline.
+    line(index) {
+        return this.lines.line(index);
+    }
+
+    /// The lines [first, end), each with its newline.
+    bytes(first, end) {
+        return this.lines.bytes(first, end);
+    }
+
+    /// The bytes of every line.
+    total_bytes() {
+        return this.lines.total_bytes();
+    }
+
+    /// Runs bytes, lines each ended by a newline (a last line without one
+    /// gets one): all but the last in one go, then the last watched. Calls
+    /// progress(lines run) along the way. Resolves to {first, output, ended,
+    /// steps}: the number of the first line, what the program wrote, how it
+    /// ended (null while it runs), and the last line's steps (null when the
+    /// program ended before it). When the program ends partway, the lines
+    /// after the one it ended during are forgotten.
+    run(bytes, {progress = () => {}} = {}) {
+        return this.serialized(() => this.run_lines(ended_line(bytes), progress));
+    }
+
+    /// Ends the program's input; resolves to what it wrote then.
+    end_input() {
+        return this.serialized(async () => {
+            if (this.ended !== null)
+                return [];
+            const {output, ended} = await this.live.program.end();
+            this.ended = {at: this.lines.length, how: ended};
+            return output;
+        });
+    }
+
+    /// The steps of line index (see above), or null for a line the program
+    /// never ran.
+    steps_of(index) {
+        return this.serialized(() => this.make_steps(index));
+    }
+
+    /// The tree after line index (-1: before the first), or null when the
+    /// program had ended by then.
+    tree_after(index) {
+        return this.serialized(async () => {
+            if (index < 0)
+                return empty_tree;
+            const checkpoint = this.checkpoints.find((c) => c.index === index);
+            if (checkpoint && !this.kept.has(index))
+                return tree_from_in_order(checkpoint.values, checkpoint.heights);
+            if (this.kept.has(index + 1))
+                return this.kept.get(index + 1).before;
+            return (await this.make_steps(index))?.after ?? null;
+        });
+    }
+
+    /// Bytes held by checkpoints and kept steps.
+    memory_used() {
+        let bytes = 0;
+        for (const c of this.checkpoints)
+            bytes += c.values.byteLength + c.heights.byteLength;
+        for (const steps of this.kept.values())
+            bytes += steps.bytes;
+        return bytes;
+    }
+
+    serialized(operation) {
+        const result = this.queue.then(operation);
+        this.queue = result.catch(() => {});
+        return result;
+    }
+
+    async run_lines(bytes, progress) {
+        if (this.ended !== null || bytes.length === 0)
+            return {first: this.lines.length, output: [], ended: this.ended?.how ?? null, steps: null};
+        const first = this.lines.add(bytes);
+        const last = this.lines.length - 1;
+        const output = [];
+        if (last > first) {
+            const sent = await this.send_lines(this.live, first, last, progress);
+            output.push(...sent.output);
+            if (sent.ended_in !== null) {
+                const at = await this.find_end(...sent.ended_in);
+                this.lines.truncate(at);
+                this.ended = {at, how: this.live.program.ended};
+                return {first, output, ended: this.ended.how, steps: null};
+            }
+        }
+        let steps = await this.watch_line(this.live, last);
+        output.push(...steps.output);
+        progress(last + 1);
+        if (this.live.program.ended !== null) {
+            this.ended = {at: last, how: this.live.program.ended};
+            if (this.ended.how.status === 1)
+                steps = await this.out_of_memory_steps(last, steps);
+        }
+        return {first, output, ended: this.ended?.how ?? null, steps};
+    }
+
+    async make_steps(index) {
+        if (index < 0 || index >= this.lines.length || this.ended !== null && index > this.ended.at)
+            return null;
+        if (this.kept.has(index)) {
+            const steps = this.kept.get(index);
+            this.kept.delete(index);
+            this.kept.set(index, steps);
+            return steps;
+        }
+        if (this.ended !== null && this.ended.how.status === 1 && index === this.ended.at)
+            return this.out_of_memory_steps(index);
+        const start = this.checkpoints.findLast((c) => c.index < index) ?? null;
+        let run = this.replay;
+        if (run === null || run.program.ended !== null || run.at >= index || start !== null && start.index > run.at)
+            run = await this.run_from(start) ?? await this.run_from(null);
+        this.replay = run;
+        if ((await this.send_lines(run, run.at + 1, index)).ended_in !== null) {
+            // A replay from a checkpoint ended where the session's program
+            // did not: its memory was laid out otherwise. From the first
+            // line, it is the session's program again.
+            run = this.replay = await this.run_from(null);
+            await this.send_lines(run, 0, index);
+        }
+        return this.watch_line(run, index);
+    }
+
+    // The steps of the line during which the session's program ran out of
+    // memory. Where it ran out depends on all the lines before, so a replay
+    // from the first line runs out there too (unless ran, the steps of a run
+    // that did, are given), and its record tells which of the line's
+    // commands ran; but a program that ends frees its tree without a word,
+    // so their last heights are not in it. A replay with memory to spare
+    // gives those commands' steps whole.
+    async out_of_memory_steps(index, ran = null) {
+        if (ran === null) {
+            const exact = await this.run_from(null);
+            await this.send_lines(exact, 0, index);
+            ran = await this.watch_line(exact, index, {keep: false});
+        }
+        if (ran.commands === 0) {
+            this.keep(ran);
+            return ran;
+        }
+        const roomy = await this.run_from(this.checkpoints.findLast((c) => c.index < index) ?? null,
+            {memory_limit: 2 ** 31}) ?? await this.run_from(null, {memory_limit: 2 ** 31});
+        await this.send_lines(roomy, roomy.at + 1, index);
+        const whole = await this.watch_line(roomy, index, {keep: false});
+        const last = whole.steps.filter((step) => step.kind === 'search')[ran.commands - 1].piece;
+        const steps = whole.steps.filter((step) => step.piece <= last);
+        steps.push({kind: 'out_of_memory', label: 'Out of memory', tree: steps[steps.length - 1].tree,
+            marks: new Map(), piece: last,
+            text: 'Then there is no memory left to read on: the program writes its failure report, frees ' +
+                'everything and ends.'});
+        const made = {...ran, steps, bytes: 0};
+        made.bytes = bytes_held(made);
+        this.keep(made);
+        return made;
+    }
+
+    // A fresh run holding the tree after checkpoint (null: before the first
+    // line), or null when restoring it ran out of memory.
+    async run_from(checkpoint, options = {}) {
+        const run = await this.new_run(options);
+        if (checkpoint === null)
+            return run;
+        const addresses = await watch.restore_tree(run.program, checkpoint.values, checkpoint.heights);
+        if (addresses === null)
+            return null;
+        run.at = checkpoint.index;
+        run.known = () => watch.tree_of_listing({...checkpoint, addresses});
+        return run;
+    }
+
+    async new_run(options = {}) {
+        const started = options.memory_limit === undefined && this.spare || this.start_program(options);
+        if (options.memory_limit === undefined)
+            this.spare = null;
+        const program = await started;
+        watch.watch_for_tree(program);
+        if (this.live !== null)
+            this.spare ??= this.start_program();
+        return new Run(program);
+    }
+
+    start_program(options = {}) {
+        const started = start_program(this.code, {...this.options, ...options});
+        started.catch(() => {});
+        return started;
+    }
+
+    // Runs line index, the next for run, watched; returns its steps, and
+    // keeps them unless told not to.
+    async watch_line(run, index, {keep = true} = {}) {
+        const program = run.program;
+        const line = this.lines.line(index);
+        const pieces = pieces_of(line, watch.longest_piece(program)).map((bytes) =>
+            ({bytes, reading: watch.read_piece(program, bytes)}));
+        const before = run.tree();
+        watch.begin_step(program);
+        const {output, ended} = await program.send(line, {by_lines: true});
+        const record = watch.end_step(program);
+        let after = null;
+        let events = [];
+        if (ended === null && !record.complete) {
+            after = watch.tree_of_listing(watch.list_tree(program));
+        } else {
+            ({events, after} = replay_record(before, record));
+            // The program has freed its tree: the last event's is the last
+            // known.
+            if (ended !== null)
+                after = null;
+        }
+        run.at = index;
+        run.known = after;
+        const last_known = after?.tree ?? events.at(-1)?.tree ?? before.tree;
+        const steps = line_steps({before: before.tree, pieces, events, after: last_known,
+            complete: record.complete, ended});
+        // commands: how many of them changed the tree, for out_of_memory_steps.
+        const commands = events.filter((event) => event.kind === 'linked' || event.kind === 'removing').length;
+        const made = {index, steps, before: before.tree, after: after?.tree ?? null, output, run, commands, bytes: 0};
+        made.bytes = bytes_held(made);
+        if (keep)
+            this.keep(made);
+        if (after !== null && this.checkpoint_due(index, after.tree.size))
+            this.add_checkpoint(index, in_order_nodes(after.tree));
+        return made;
+    }
+
+    // Sends the lines [first, end) to run in slices, unwatched, taking
+    // checkpoints as they fall due; resolves to {output, ended_in}, ended_in
+    // being [first, end) of the slice in which the program ended, or null.
+    async send_lines(run, first, end, progress = () => {}) {
+        const output = [];
+        for (let start = first; start < end;) {
+            const due = this.next_checkpoint(start - 1);
+            const stop = Math.min(this.lines.run_end(start, end, slice_bytes), due + 1);
+            const sent = await run.program.send(this.lines.bytes(start, stop));
+            output.push(...sent.output);
+            if (run !== this.live)
+                this.replayed += stop - start;
+            run.known = null;
+            progress(stop);
+            if (sent.ended !== null)
+                return {output, ended_in: [start, stop]};
+            run.at = stop - 1;
+            if (run.at === due) {
+                const listing = watch.list_tree(run.program);
+                run.known = () => watch.tree_of_listing(listing);
+                this.add_checkpoint(run.at, listing);
+            }
+            start = stop;
+        }
+        return {output, ended_in: null};
+    }
+
+    // Finds, by running the lines again from the first, one at a time from
+    // first, the line during which the program ended.
+    async find_end(first, end) {
+        const run = await this.new_run();
+        await this.send_lines(run, 0, first);
+        for (let index = first; index < end; index++) {
+            const {ended} = await run.program.send(this.lines.line(index), {by_lines: true});
+            if (ended !== null)
+                return index;
+        }
+        return end - 1;
+    }
+
+    // The line after which the next checkpoint from the one at or before
+    // line index falls due, whatever the lines: the tree has one node more a
+    // line at most.
+    next_checkpoint(index) {
+        const last = this.checkpoints.findLast((c) => c.index <= index);
+        const [at, size] = last ? [last.index, last.values.length] : [-1, 0];
+        return at + Math.max(this.spacing, Math.ceil(size * spacing_share / (1 - spacing_share)), index - at + 1);
+    }
+
+    // Whether a checkpoint after line index, where the tree has size nodes,
+    // is due: next_checkpoint's rule, with the tree's size known.
+    checkpoint_due(index, size) {
+        const last = this.checkpoints.findLast((c) => c.index <= index);
+        const since = index - (last ? last.index : -1);
+        return since >= Math.max(this.spacing, size * spacing_share);
+    }
+
+    // Keeps the tree after line index, its nodes' values and heights in
+    // in-order.
+    add_checkpoint(index, {values, heights}) {
+        const at = this.checkpoints.findIndex((c) => c.index > index);
+        this.checkpoints.splice(at < 0 ? this.checkpoints.length : at, 0,
+            {index, values: values.slice(), heights: new Uint8Array(heights)});
+        this.keep_within_budget();
+    }
+
+    keep(steps) {
+        this.kept.delete(steps.index);
+        this.kept.set(steps.index, steps);
+        while (this.kept.size > kept_steps)
+            this.kept.delete(this.kept.keys().next().value);
+        this.keep_within_budget();
+    }
+
+    // Forgets the oldest steps kept while they hold more than their share
+    // of the budget (the last ones stay), then thins the checkpoints where
+    // two stand closest, until within the budget.
+    keep_within_budget() {
+        const steps_bytes = () => [...this.kept.values()].reduce((n, steps) => n + steps.bytes, 0);
+        while (steps_bytes() > this.budget * kept_share && this.kept.size > 1)
+            this.kept.delete(this.kept.keys().next().value);
+        while (this.memory_used() > this.budget && this.checkpoints.length > 0) {
+            let thinnest = 0;
+            let least = Infinity;
+            this.checkpoints.forEach((c, k) => {
+                const before = k > 0 ? this.checkpoints[k - 1].index : -1;
+                const after = k + 1 < this.checkpoints.length ? this.checkpoints[k + 1].index : this.lines.length;
+                if (after - before < least) {
+                    least = after - before;
+                    thinnest = k;
+                }
+            });
+            this.checkpoints.splice(thinnest, 1);
+        }
+    }
+}
+
+// The values and heights of tree's nodes in in-order.
+function in_order_nodes(tree) {
+    const order = in_order(tree);
+    const values = new Int32Array(order.length);
+    const heights = new Int32Array(order.length);
+    for (let rank = 0; rank < order.length; rank++) {
+        values[rank] = tree.value[order[rank]];
+        heights[rank] = tree.height[order[rank]];
+    }
+    return {values, heights};
+}
+
+// bytes, with a newline at its end.
+function ended_line(bytes) {
+    if (bytes.length === 0 || bytes[bytes.length - 1] === 0x0a)
+        return bytes;
+    const ended = new Uint8Array(bytes.length + 1);
+    ended.set(bytes);
+    ended[bytes.length] = 0x0a;
+    return ended;
+}
+
+// The pieces the program reads line in, each without its newline: as many
+// pieces of longest bytes as the line and its newline need, the last of them
+// perhaps empty.
+function pieces_of(line, longest) {
+    const pieces = [];
+    for (let start = 0; start < line.length; start += longest)
+        pieces.push(line.subarray(start, Math.min(start + longest, line.length - 1)));
+    return pieces;
+}
+
+// The bytes of the arrays a line's steps hold, each counted once.
+function bytes_held({steps}) {
+    const arrays = new Set();
+    for (const {tree} of steps)
+        for (const array of [tree.value, tree.height, tree.left, tree.right])
+            arrays.add(array);
+    let bytes = 0;
+    for (const array of arrays)
+        bytes += array.byteLength;
+    return bytes;
+}

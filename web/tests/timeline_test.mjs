@@ -1,0 +1,156 @@
+// The session's timeline under node, with the page's program: the tree
+// after any line, made again from a checkpoint or from the first line, is
+// the native program's tree after that line; each line's steps start from
+// the tree before it and end with the tree after it; and a program that runs
+// out of memory ends the timeline where it ran out.
+//
+//   node timeline_test.mjs site=SITE_DIR native=avltree
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+
+import {listing_of, load_site} from './model_support.mjs';
+import {make_random, make_script} from './scripts.mjs';
+import {run, test_arguments} from './support.mjs';
+
+const args = test_arguments();
+const site = await load_site(args.site);
+const {Timeline} = await site.module('timeline.js');
+const {smallest_memory_limit} = await site.module('run.js');
+
+// The lines of script, without their newlines.
+function lines_of(script) {
+    const lines = [];
+    for (let start = 0; start < script.length;) {
+        const newline = script.indexOf(0x0a, start);
+        const end = newline < 0 ? script.length : newline;
+        lines.push(script.subarray(start, end));
+        start = end + 1;
+    }
+    return lines;
+}
+
+const joined = (lines) => Buffer.concat(lines.flatMap((line) => [line, Buffer.from('\n')]));
+
+// The native program's listing after each line (or after each of those
+// numbered in at): after each, an unknown word, a list and another unknown
+// word, whose answers frame the listing.
+function native_trees(lines, at = null) {
+    const [open, close] = ['tree-after-line', 'end-of-tree'].map((word) => `${word}: not a command.\n`);
+    const asked = new Set(at ?? lines.keys());
+    const frame = Buffer.from(`\n${open.split(':')[0]}\nlist\n${close.split(':')[0]}`);
+    const framed = lines.flatMap((line, index) => [line, asked.has(index) ? frame : Buffer.alloc(0), Buffer.from('\n')]);
+    const output = run([args.native], Buffer.concat(framed)).stdout.toString('latin1');
+    const trees = [];
+    let end = 0;
+    for (const index of lines.keys()) {
+        if (!asked.has(index))
+            continue;
+        const start = output.indexOf(open, end) + open.length;
+        end = output.indexOf(close, start);
+        trees[index] = output.slice(start, end);
+    }
+    return trees;
+}
+
+const empty_listing = '$\n';
+
+test('the tree after any line, and each line\'s steps, are those of the native program', async () => {
+    for (const seed of [1, 2, 3]) {
+        const lines = lines_of(make_script(seed, 1500));
+        const expected = native_trees(lines);
+        const after = (index) => (index < 0 ? empty_listing : expected[index]);
+        // Small spacing and budget, so that there are many checkpoints and
+        // some are thinned.
+        const timeline = await Timeline.start(site.code, {spacing: 60, budget: 30000});
+        // A script's block, typed lines, and another block.
+        const typed_from = 900;
+        const typed_to = 1000;
+        await timeline.run(joined(lines.slice(0, typed_from)));
+        for (let index = typed_from; index < typed_to; index++) {
+            const {steps} = await timeline.run(joined([lines[index]]));
+            assert.equal(listing_of(steps.after), after(index), `seed ${seed}: typed line ${index}`);
+            assert.equal(steps.steps.at(-1).tree, steps.after, `seed ${seed}: line ${index}'s last step`);
+        }
+        await timeline.run(joined(lines.slice(typed_to)));
+        assert.equal(timeline.length, lines.length);
+        assert.ok(timeline.memory_used() <= 30000 || timeline.kept.size === 1, `seed ${seed}: within the budget`);
+        // Lines anywhere, in any order: forward, back one at a time, far.
+        const random = make_random(seed);
+        const visits = [lines.length - 1, lines.length - 2, lines.length - 3, 0, 1, -1, 700, 699, 698, 1200];
+        for (let i = 0; i < 40; i++)
+            visits.push(random.below(lines.length));
+        for (const index of visits) {
+            const trace = `seed ${seed}: line ${index}`;
+            assert.equal(listing_of(await timeline.tree_after(index)), after(index), trace);
+            if (index < 0)
+                continue;
+            const steps = await timeline.steps_of(index);
+            assert.equal(listing_of(steps.before), after(index - 1), trace);
+            assert.equal(listing_of(steps.after), after(index), trace);
+            assert.equal(listing_of(steps.steps[0].tree), after(index - 1), trace);
+            assert.equal(steps.steps.at(-1).tree, steps.after, trace);
+        }
+        assert.ok(timeline.checkpoints.length > 2, `seed ${seed}: ${timeline.checkpoints.length} checkpoints`);
+    }
+});
+
+test('stepping back through a long script: each tree made again from a checkpoint', async () => {
+    const random = make_random(5);
+    const lines = Array.from({length: 20000}, () =>
+        Buffer.from(`${random.chance(0.7) ? 'insert' : 'delete'} ${random.below(5000)}`));
+    const expected = native_trees(lines, [lines.length - 6, lines.length - 5, lines.length - 4, lines.length - 3,
+        lines.length - 2, lines.length - 1]);
+    const timeline = await Timeline.start(site.code);
+    const {steps} = await timeline.run(joined(lines));
+    assert.equal(listing_of(steps.after), expected.at(-1));
+    for (let index = lines.length - 2; index > lines.length - 6; index--) {
+        const back = await timeline.steps_of(index);
+        assert.equal(listing_of(back.after), expected[index], `line ${index}`);
+        assert.equal(listing_of(back.before), expected[index - 1], `line ${index}`);
+    }
+    // The replays started from a checkpoint near the end, not from the
+    // first line: each ran a few thousand lines at most.
+    assert.ok(timeline.replayed < 4 * 6000, `${timeline.replayed} lines run again`);
+});
+
+test('memory that runs out ends the timeline at the line where it ran out', async () => {
+    const lines = Array.from({length: 200000}, (_, i) => Buffer.from(`insert ${(i * 7919) % 100003}`));
+    const timeline = await Timeline.start(site.code, {memory_limit: smallest_memory_limit});
+    const result = await timeline.run(joined(lines));
+    assert.deepEqual(result.ended, {status: 1});
+    const at = timeline.ended.at;
+    assert.equal(timeline.length, at + 1);
+    assert.ok(at > 1000 && at < lines.length, String(at));
+    assert.match(Buffer.concat(result.output.filter((o) => o.fd === 1).map((o) => o.bytes)).toString(),
+        /^Error!\n(insert_value_totree_1|accept_command|execute_command): malloc failed\.\n\n$/);
+    // The line it ran out in, made again from the first line, runs out
+    // too: here its insert ran, and the next line found no memory.
+    const ending = await timeline.steps_of(at);
+    assert.deepEqual(ending.steps.map((step) => step.kind),
+        ['search', 'leaf', 'heights', 'final', 'out_of_memory']);
+    assert.equal(ending.after, null);
+    assert.equal(listing_of(ending.steps.at(-1).tree), native_trees(lines.slice(0, at + 1), [at])[at]);
+    const before = native_trees(lines.slice(0, at), [at - 1])[at - 1];
+    assert.equal(listing_of(await timeline.tree_after(at - 1)), before);
+    assert.equal(await timeline.steps_of(at + 1), null);
+    // Typed, line by line, the lines run out of memory at the same line,
+    // whose steps are those made again.
+    const typed = await Timeline.start(site.code, {memory_limit: smallest_memory_limit});
+    await typed.run(joined(lines.slice(0, at - 2)));
+    let last;
+    for (let index = at - 2; typed.ended === null; index++)
+        last = await typed.run(joined([lines[index]]));
+    assert.equal(typed.ended.at, at);
+    assert.deepEqual(last.steps.steps.map((step) => step.kind), ending.steps.map((step) => step.kind));
+});
+
+test('the end of input ends the timeline; its trees stay', async () => {
+    const timeline = await Timeline.start(site.code);
+    await timeline.run(Buffer.from('insert 2\ninsert 1\ninsert 3\n'));
+    assert.deepEqual(await timeline.end_input(), []);
+    assert.deepEqual(timeline.ended, {at: 3, how: {status: 0}});
+    assert.equal((await timeline.run(Buffer.from('insert 4\n'))).steps, null);
+    assert.equal(timeline.length, 3);
+    assert.equal(listing_of(await timeline.tree_after(2)), '\t\t$\n\t1\n\t\t$\n2\n\t\t$\n\t3\n\t\t$\n');
+    assert.equal(listing_of((await timeline.steps_of(1)).after), '\t\t$\n\t1\n\t\t$\n2\n\t$\n');
+});
