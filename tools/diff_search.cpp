@@ -14,14 +14,16 @@ struct Parting {
     bool ended_badly = false;
 };
 
-Parting find_parting(const DiffRun& run, bool ended)
+// The segments before *agreed are known to agree, and so are all that this
+// finds agree.
+Parting find_parting(const DiffRun& run, bool ended, size_t* agreed)
 {
     const ProgramAnswers& here = run.here->answers;
     const ProgramAnswers& there = run.there->answers;
     size_t both = std::min(here.segments().size(), there.segments().size());
-    for (size_t k = 0; k < both; ++k) {
-        if (here.segments()[k] != there.segments()[k])
-            return {k, false};
+    for (; *agreed < both; ++*agreed) {
+        if (here.segments()[*agreed] != there.segments()[*agreed])
+            return {*agreed, false};
     }
     bool badly = ended && run.there->end.kind != ProgramEnd::Kind::stopped && !ended_well(run.there->end);
     // Theirs answers no further: its next segment parts, once ours has
@@ -34,6 +36,13 @@ Parting find_parting(const DiffRun& run, bool ended)
     if (badly || here.tail() != there.tail())
         return {run.points.size(), badly};
     return {};
+}
+
+// Where theirs parts in a run that has ended.
+Parting parting_of(const DiffRun& run)
+{
+    size_t agreed = 0;
+    return find_parting(run, true, &agreed);
 }
 
 // Hands each program's output to its answers. Ends a program whose answers
@@ -53,7 +62,8 @@ public:
             return Wish::more;
         }
         result.answers.take(bytes);
-        if (run_.here->answers.broken() || (stop_at_parting_ && find_parting(run_, false).segment != no_segment))
+        if (run_.here->answers.broken() ||
+            (stop_at_parting_ && find_parting(run_, false, &agreed_).segment != no_segment))
             return Wish::end_all;
         return result.answers.wants_more() ? Wish::more : Wish::end_program;
     }
@@ -61,6 +71,7 @@ public:
 private:
     DiffRun& run_;
     bool stop_at_parting_;
+    size_t agreed_ = 0;
 };
 
 // With stop_at_parting, the run ends as soon as it is known where theirs
@@ -171,7 +182,7 @@ DiffSearch search_difference(const Script& script, const std::vector<std::string
         search.report = std::move(first);
         return search;
     }
-    Parting parted = find_parting(first, true);
+    Parting parted = parting_of(first);
     if (parted.segment == no_segment)
         return search;
     // Lines up to lo agree; the lines up to hi part. A tail without lines
@@ -201,7 +212,7 @@ DiffSearch search_difference(const Script& script, const std::vector<std::string
             search.report = std::move(probe);
             return search;
         }
-        (find_parting(probe, true).segment == no_segment ? lo : hi) = mid;
+        (parting_of(probe).segment == no_segment ? lo : hi) = mid;
     }
     search.line = hi;
     search.report = run_both(script, hi, points_after(script, {hi - 1, hi}), here, there, timeout_seconds, false);
@@ -211,7 +222,7 @@ DiffSearch search_difference(const Script& script, const std::vector<std::string
     }
     // The report's run shows the parting when theirs parts on the line, or
     // ends badly, which may lose its answers to the lines before.
-    Parting in_report = find_parting(search.report, true);
+    Parting in_report = parting_of(search.report);
     bool shown =
         in_report.segment != no_segment && (in_report.segment >= final_segment(search.report) || in_report.ended_badly);
     search.outcome = shown ? DiffSearch::Outcome::parted : DiffSearch::Outcome::unsteady;
