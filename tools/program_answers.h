@@ -65,7 +65,8 @@ public:
     /// After finish: the digest of the tail.
     const SegmentDigest& tail() const { return tail_; }
 
-    /// The tree of the run's last listing, once it has come.
+    /// The tree that the last segment's own listing gave (the run's list after
+    /// its last listing point), once it has come.
     const ListedTree& last_tree() const { return last_tree_; }
 
     /// The other output of the last segment complete, and of the one being

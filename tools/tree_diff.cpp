@@ -147,8 +147,9 @@ void find_unbalanced_node(const ListedTree& tree, TreeDifference* difference)
         difference->unbalanced_path = path_to(tree, parents, difference->unbalanced);
 }
 
-// Whether value is held by more than one node of tree, whose in-order
-// values never decrease.
+// Whether the value of node is held by another node of tree too; tree's
+// in-order values never decrease, so an equal value is a neighbour in
+// in-order.
 bool held_more_than_once(const ListedTree& tree, int32_t node)
 {
     if (node < 0)

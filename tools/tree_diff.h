@@ -23,8 +23,9 @@ enum class DifferenceKind {
     none,                     // the same tree
     subtree_missing,          // theirs holds fewer values
     subtree_extra,            // theirs holds more values
-    value_elsewhere,          // as many values, but another value, an order that
-                              // decreases, or the same values in other places
+    value_elsewhere,          // as many values, but another value or an order that
+                              // decreases; or, where the next two do not fit, the
+                              // same values in other places
     balance_broken,           // the same values in order, and theirs out of balance
     equal_values_other_side,  // the same values in order, both balanced, and where
                               // they part a value that the tree holds more than once
