@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "command_line_win32.h"
+
 namespace {
 
 constexpr DWORD chunk_size = 1 << 16;
@@ -17,31 +19,6 @@ constexpr DWORD chunk_size = 1 << 16;
 // read for drain_time, since a process it started may hold them open.
 constexpr ULONGLONG reap_interval = 10;
 constexpr ULONGLONG drain_time = 100;
-
-// One argument as the C runtime's command-line parser reads it back: quoted
-// when it must be, with the backslashes before a quote doubled.
-void append_argument(std::string* line, const std::string& word)
-{
-    if (!line->empty())
-        line->push_back(' ');
-    if (!word.empty() && word.find_first_of(" \t\n\v\"") == std::string::npos) {
-        *line += word;
-        return;
-    }
-    line->push_back('"');
-    size_t backslashes = 0;
-    for (char c : word) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        line->append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-        backslashes = 0;
-        line->push_back(c);
-    }
-    line->append(2 * backslashes, '\\');
-    line->push_back('"');
-}
 
 std::string system_message(DWORD error)
 {
@@ -129,9 +106,7 @@ bool start_child(ProgramRun& run, Child* child)
         make_pipe(false, &child->output[1], &theirs[2]);
     DWORD error = GetLastError();
     if (ok) {
-        std::string line;
-        for (const std::string& word : run.command)
-            append_argument(&line, word);
+        std::string line = windows_command_line(run.command);
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;

@@ -8,40 +8,11 @@
 #include <thread>
 
 #include "check_death.h"
+#include "command_line_win32.h"
 #include "run_program.h"
 #include "start_process_win32.h"
 
 namespace {
-
-// One argument as the C runtime's command-line parser reads it back: quoted,
-// with the backslashes before a quote doubled.
-void append_quoted(std::string* line, const std::string& word)
-{
-    line->push_back('"');
-    size_t backslashes = 0;
-    for (char c : word) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        line->append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-        backslashes = 0;
-        line->push_back(c);
-    }
-    line->append(2 * backslashes, '\\');
-    line->push_back('"');
-}
-
-std::string command_line(const std::vector<std::string>& command)
-{
-    std::string line;
-    for (const std::string& word : command) {
-        if (!line.empty())
-            line.push_back(' ');
-        append_quoted(&line, word);
-    }
-    return line;
-}
 
 bool same_name(const std::string& a, const std::string& b)
 {
@@ -172,7 +143,7 @@ ProgramResult run_program_with_streams(const std::vector<std::string>& command, 
         : streams.output_fd >= 0                                  ? inherited_handle(streams.output_fd)
                                                                   : out_write;
     startup.hStdError = err_write;
-    std::string line = command_line(command);
+    std::string line = windows_command_line(command);
     std::string block = environment_block(env);
     PROCESS_INFORMATION process;
     bool started = start_process("run_program", line, 0, block.data(), &startup, &process);
