@@ -200,14 +200,14 @@ try {
                     continue;
                 await page.go_to(line, rotation - 1);
                 document.getElementById(zoom ? 'zoom-change' : 'zoom-fit').click();
-                const drawn = page.draw_times().length;
+                const drawn = page.frames_drawn();
                 const start = performance.now();
                 await page.go_to(line, rotation);
                 const ms = page.shown().glide_ms;
                 await new Promise((resolve) => setTimeout(resolve, ms + 100));
-                const times = page.draw_times().slice(drawn);
-                frames.push(times.length / (Math.min(performance.now() - start, ms + 17) / 1000));
-                costs.push(...times);
+                const count = page.frames_drawn() - drawn;
+                frames.push(count / (Math.min(performance.now() - start, ms + 17) / 1000));
+                costs.push(...page.draw_times().slice(-count));
             }
             return {frames, costs};
         };

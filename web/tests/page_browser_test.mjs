@@ -480,6 +480,19 @@ if (args.group === 'scripts') {
         await assert_picture_is(page, native('insert 5\nlist\n'), 'after the long line');
     });
 
+    test('output longer than the page shows: its end in the transcript, all of it in the download', async () => {
+        const page = await open_page();
+        const script = 'x\u00e9y\n'.repeat(40000);
+        await page.evaluate(`window.avltree_page.run_script(new TextEncoder().encode(${JSON.stringify(script)}))`);
+        await idle(page);
+        const expected = native(Buffer.from(script).toString('latin1'), {at_terminal: true}).toString();
+        const shown_text = await text_of(page, 'session');
+        assert.ok(shown_text.length >= 32768 && shown_text.length <= 65536, String(shown_text.length));
+        assert.ok(expected.endsWith(shown_text));
+        assert.equal(await page.evaluate('document.getElementById("transcript-note").hidden'), false);
+        assert.equal((await download(page, 'download-session')).bytes.toString(), expected);
+    });
+
     test('downloads: the session, the listing, the picture and the commands', async () => {
         const page = await open_page();
         const lines = ['insert 3', 'insert 1', 'x\u00e9', 'insert 2', 'list'];

@@ -21,44 +21,78 @@ export function ease(t) {
 /// Edges, by their child's id: steady and entering (to's links), leaving
 /// (from's).
 export function make_glide(from, to) {
+    if (from === null)
+        return still(to);
     const slots = Math.max(to.tree.slots, from?.tree.slots ?? 0);
-    const state_in = (scene, id) => (scene !== null && id < scene.state.length ? scene.state[id] : absent);
-    const ids = [];
+    const was = new Uint8Array(slots);
+    const is = new Uint8Array(slots);
+    if (from !== null)
+        was.set(from.state);
+    is.set(to.state);
+    const ids = new Int32Array(slots);
+    let count = 0;
     for (let id = 0; id < slots; id++)
-        if (state_in(from, id) !== absent || state_in(to, id) !== absent)
-            ids.push(id);
-    const linked_alike = (id) => state_in(from, id) === in_tree && state_in(to, id) === in_tree &&
-        from.parent[id] === to.parent[id];
-    const steady = [];
-    const entering = [];
-    const leaving = [];
-    for (const id of to.order)
-        if (to.parent[id] >= 0)
-            (from === null || linked_alike(id) ? steady : entering).push(id);
+        if (was[id] !== absent || is[id] !== absent)
+            ids[count++] = id;
+    // An edge both scenes have: its child in both trees, below one parent.
+    const alike = (id) => was[id] === in_tree && is[id] === in_tree && from.parent[id] === to.parent[id];
+    const steady = new Int32Array(to.order.length);
+    const entering = new Int32Array(to.order.length);
+    let steadies = 0;
+    let enterings = 0;
+    for (const id of to.order) {
+        if (to.parent[id] < 0)
+            continue;
+        if (from === null || alike(id))
+            steady[steadies++] = id;
+        else
+            entering[enterings++] = id;
+    }
+    const leaving = new Int32Array(from?.order.length ?? 0);
+    let leavings = 0;
     if (from !== null)
         for (const id of from.order)
-            if (from.parent[id] >= 0 && !linked_alike(id))
-                leaving.push(id);
-    const glide = {from, to, slots, ids: Int32Array.from(ids), steady: Int32Array.from(steady),
-        entering: Int32Array.from(entering), leaving: Int32Array.from(leaving)};
-    glide.frame = (t) => frame_of(glide, t, state_in);
+            if (from.parent[id] >= 0 && !alike(id))
+                leaving[leavings++] = id;
+    const glide = {from, to, slots, was, is, ids: ids.subarray(0, count), steady: steady.subarray(0, steadies),
+        entering: entering.subarray(0, enterings), leaving: leaving.subarray(0, leavings)};
+    glide.frame = (t) => frame_of(glide, t);
     return glide;
 }
 
-function frame_of(glide, t, state_in) {
-    const {from, to, slots, ids} = glide;
-    const e = from === null ? 1 : ease(Math.min(1, Math.max(0, t)));
+// No glide: every frame is the scene as it stands.
+function still(to) {
+    const order = to.order;
+    const ghosts = Int32Array.from(to.ghosts.keys());
+    const ids = new Int32Array(order.length + ghosts.length);
+    ids.set(order);
+    ids.set(ghosts, order.length);
+    let count = 0;
+    const steady = new Int32Array(order.length);
+    for (const id of order)
+        if (to.parent[id] >= 0)
+            steady[count++] = id;
+    const alpha = new Float32Array(to.tree.slots).fill(1);
+    const glide = {from: null, to, slots: to.tree.slots, ids, steady: steady.subarray(0, count),
+        entering: new Int32Array(0), leaving: new Int32Array(0)};
+    const frame = {glide, t: 1, x: to.x, y: to.y, alpha};
+    glide.frame = () => frame;
+    return glide;
+}
+
+function frame_of(glide, t) {
+    const {from, to, slots, ids, was, is} = glide;
+    const e = ease(Math.min(1, Math.max(0, t)));
     const x = new Float64Array(slots);
     const y = new Float64Array(slots);
     const alpha = new Float32Array(slots);
-    for (const id of ids) {
-        const was = state_in(from, id) !== absent;
-        const is = state_in(to, id) !== absent;
-        if (was && is) {
+    for (let k = 0; k < ids.length; k++) {
+        const id = ids[k];
+        if (was[id] !== absent && is[id] !== absent) {
             x[id] = from.x[id] + (to.x[id] - from.x[id]) * e;
             y[id] = from.y[id] + (to.y[id] - from.y[id]) * e;
             alpha[id] = 1;
-        } else if (is) {
+        } else if (is[id] !== absent) {
             x[id] = to.x[id];
             y[id] = to.y[id];
             alpha[id] = e;

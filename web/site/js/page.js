@@ -535,7 +535,9 @@ window.avltree_page = {
     /// many programs the session holds.
     program: () => page.timeline?.live.program ?? null,
     programs_held: () => page.timeline?.programs_held() ?? 0,
-    /// The picture's last draw times, in milliseconds.
+    /// How many frames the picture has drawn, and the last ones' times to
+    /// draw, in milliseconds.
+    frames_drawn: () => picture.draws,
     draw_times: () => [...picture.draw_times],
 };
 

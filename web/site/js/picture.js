@@ -25,7 +25,7 @@ const detail_limit = 1500;
 // as elements with their labels.
 const readable_font = 6;
 // The largest scale a fit gives, and the zoom's limits.
-const largest_fit = 1.75;
+const largest_fit = 2.5;
 const largest_zoom = 8;
 const fit_margin = 12;
 // How far the keys pan, in pixels, and zoom.
@@ -62,7 +62,8 @@ export class TreeView {
         // tx, screen y = world y * sy + ty.
         this.user_view = null;
         this.frame = 0;
-        this.draw_times = [];
+        this.draws = 0;  // frames drawn so far
+        this.draw_times = [];  // the last ones' times to draw, in milliseconds
         this.listen();
         new ResizeObserver(() => this.redraw()).observe(container);
     }
@@ -208,6 +209,7 @@ export class TreeView {
             const marked = shown.filter((id) => this.marks_of(id) !== undefined);
             this.place_nodes(marked, frame, Math.max(view.sx, readable_font / sizes.value_font), at);
         }
+        this.draws++;
         this.draw_times.push(performance.now() - start);
         if (this.draw_times.length > kept_draw_times)
             this.draw_times.splice(0, this.draw_times.length - kept_draw_times);
@@ -312,6 +314,8 @@ export class TreeView {
     draw_overview(context, frame, at, shown, w, h) {
         const palette = current_palette();
         const {from, to, steady, entering, leaving} = this.glide;
+        // An edge within a pixel, as most of a large tree's are in the
+        // overview, is not drawn: its nodes' dots cover it.
         const stroke = (ids, scene, alpha) => {
             if (alpha <= 0)
                 return;
@@ -319,8 +323,11 @@ export class TreeView {
             context.beginPath();
             for (const id of ids) {
                 const up = scene.parent[id];
-                context.moveTo(at.x[up], at.y[up]);
-                context.lineTo(at.x[id], at.y[id]);
+                const [x1, y1, x2, y2] = [at.x[up], at.y[up], at.x[id], at.y[id]];
+                if (Math.abs(x2 - x1) < 1 && Math.abs(y2 - y1) < 1)
+                    continue;
+                context.moveTo(x1, y1);
+                context.lineTo(x2, y2);
             }
             context.stroke();
         };

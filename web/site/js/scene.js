@@ -16,7 +16,7 @@
 // step before had it too, only the links changed; the step after moves the
 // nodes to their new places.
 import {height_label} from './steps.js';
-import {in_order, parents_of} from './tree.js';
+import {in_order} from './tree.js';
 
 /// Sizes in world units; a font's character is its size times char_em wide
 /// (the monospace font the picture uses, with a little to spare).
@@ -40,19 +40,24 @@ export const ghost = 2;
 const text_width = (characters, font) => characters * font * sizes.char_em;
 
 /// The copy number of each id whose value occurs more than once in the tree
-/// (1 for the leftmost in in-order), else 0; order is in_order(tree).
+/// (1 for the leftmost in in-order), else 0, and the largest; order is
+/// in_order(tree).
 function copy_numbers(tree, order) {
     const numbers = new Int32Array(tree.slots);
+    const value = tree.value;
+    let most = 0;
     for (let at = 0; at < order.length;) {
         let end = at + 1;
-        while (end < order.length && tree.value[order[end]] === tree.value[order[at]])
+        while (end < order.length && value[order[end]] === value[order[at]])
             end++;
-        if (end - at > 1)
+        if (end - at > 1) {
             for (let k = at; k < end; k++)
                 numbers[order[k]] = k - at + 1;
+            most = Math.max(most, end - at);
+        }
         at = end;
     }
-    return numbers;
+    return {numbers, most};
 }
 
 /// The node's labels: {value, copy ('' for none), heights ('' when off)}.
@@ -77,15 +82,13 @@ export function labels_of(scene, id) {
 export function make_scene(step, layout, {heights = false, before = null} = {}) {
     const {tree, marks} = step;
     const order = in_order(tree);
-    const copies = copy_numbers(tree, order);
-    let longest_value = 1;
-    let longest_copy = 0;
-    let tallest = 0;
-    for (const id of order) {
-        longest_value = Math.max(longest_value, String(tree.value[id]).length);
-        longest_copy = Math.max(longest_copy, copies[id]);
-        tallest = Math.max(tallest, tree.height[id]);
-    }
+    const {numbers: copies, most: longest_copy} = copy_numbers(tree, order);
+    // In in-order the values never decrease: the first and the last are the
+    // longest to write. No stored height is above the root's but a
+    // refreshed one, a level above at most.
+    const longest_value = order.length === 0 ? 1 : Math.max(String(tree.value[order[0]]).length,
+        String(tree.value[order[order.length - 1]]).length);
+    const tallest = tree.root < 0 ? 0 : tree.height[tree.root] + 1;
     const copy_width = longest_copy > 0 ? text_width(String(longest_copy).length + 1, sizes.small_font) + 2 : 0;
     const heights_width = heights ? text_width(height_label(tallest, -2).length, sizes.small_font) : 0;
     const node_height = sizes.line_height + (heights ? sizes.heights_line : 0);
@@ -97,12 +100,19 @@ export function make_scene(step, layout, {heights = false, before = null} = {}) 
     const y = new Float64Array(tree.slots);
     const state = new Uint8Array(tree.slots);
     const rank = new Int32Array(tree.slots).fill(-1);
-    order.forEach((id, at) => {
+    const parent = new Int32Array(tree.slots).fill(-1);
+    const {left, right} = tree;
+    for (let at = 0; at < order.length; at++) {
+        const id = order[at];
         rank[id] = at;
         state[id] = in_tree;
         x[id] = layout.x[id] * column + column / 2;
         y[id] = layout.depth[id] * level + level / 2;
-    });
+        if (left[id] >= 0)
+            parent[left[id]] = id;
+        if (right[id] >= 0)
+            parent[right[id]] = id;
+    }
     const ghosts = new Map();  // id to its labels
     for (const [id, names] of marks) {
         if (names.includes('unlinked') && before !== null && before.state[id] === in_tree && id < tree.slots) {
@@ -120,7 +130,7 @@ export function make_scene(step, layout, {heights = false, before = null} = {}) 
         }
     }
     return {
-        tree, marks, heights, order, rank, state, x, y, copies, ghosts, parent: parents_of(tree),
+        tree, marks, heights, order, rank, state, x, y, copies, ghosts, parent,
         node_width, node_height, column, level,
         width: stays ? before.width : tree.size === 0 ? column : (layout.width + 1) * column,
         height: stays ? before.height : Math.max(layout.levels, 1) * level,

@@ -40,20 +40,25 @@ export class Transcript {
         // sees any of it: a long script's output comes in many pieces.
         const runs = [];
         let length = 0;
-        for (const {fd, bytes} of output) {
+        const first = this.first_shown(output);
+        output.forEach(({fd, bytes}, at) => {
             this.written.push({fd, bytes});
-            const text = this.decoders[fd].decode(bytes, {stream: true});
+            if (at < first.index)
+                return;
+            const text = this.decoders[fd].decode(at === first.index ? bytes.subarray(first.offset) : bytes,
+                {stream: true});
             if (text === '')
-                continue;
+                return;
             if (runs.length > 0 && runs[runs.length - 1].fd === fd)
                 runs[runs.length - 1].parts.push(text);
             else
                 runs.push({fd, parts: [text]});
             length += text.length;
-        }
+        });
         // Of output larger than the page shows at once, only its end.
-        let skip = length > shown_limit ? length - shown_limit / 2 : 0;
-        if (skip > 0) {
+        const cut = first.index > 0 || first.offset > 0 || length > shown_limit;
+        let skip = cut ? Math.max(0, length - shown_limit / 2) : 0;
+        if (cut) {
             session.replaceChildren();
             this.shown_text = 0;
             this.note_cut();
@@ -81,6 +86,27 @@ export class Transcript {
         this.drop_start();
         if (follow)
             session.scrollTop = session.scrollHeight;
+    }
+
+    // Where in output the text the page can show starts: {index, offset}
+    // of the first byte to decode. Of output far longer than the page
+    // shows, only the end is decoded, from the start of a character; a
+    // character takes one byte at least, four at most.
+    first_shown(output) {
+        let bytes = 0;
+        for (let index = output.length - 1; index >= 0; index--) {
+            const part = output[index].bytes;
+            bytes += part.length;
+            if (bytes > 4 * shown_limit) {
+                let offset = bytes - 4 * shown_limit;
+                while (offset < part.length && (part[offset] & 0xc0) === 0x80)
+                    offset++;
+                for (const fd of [1, 2])
+                    this.decoders[fd] = new TextDecoder();
+                return {index, offset};
+            }
+        }
+        return {index: 0, offset: 0};
     }
 
     // Drops text from the start while more than shown_limit is shown.
