@@ -13,7 +13,6 @@ standard output to a file, and that script once more with standard output
 on a terminal. Standard output, standard error and the exit status must be
 avltree's, byte for byte. Exit status 1 when any differs.
 """
-import argparse
 import os
 import pty
 import random
@@ -23,9 +22,10 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_workload  # noqa: E402
+import run_whole_process  # noqa: E402
 
 WORKLOADS = ["random", "ascending", "churn", "duplicates", "listing"]
-VARIANTS = ["variant_no_teardown", "control_own_loop", "variant_static_lines", "variant_arena_nodes",
+VARIANTS = ["variant_no_teardown", "control_second_build", "variant_static_lines", "variant_arena_nodes",
             "variant_untuned_heap"]
 
 ODD_LINES = b"\n".join([
@@ -75,17 +75,14 @@ def compare(label, programs, run):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", default=os.path.join(here, "..", "build", "bench"))
+    parser = make_workload.script_arguments(__doc__, build="bench")
     parser.add_argument("--values", type=int, default=20_000)
-    parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--programs", nargs="+", metavar="NAME=PATH",
+    parser.add_argument("--programs", nargs="+", type=run_whole_process.parse_program, metavar="NAME=PATH",
                         help="the programs to hold against avltree instead of the variants and their control")
     args = parser.parse_args()
     programs = [("avltree", os.path.join(args.build, "avltree"))]
     if args.programs:
-        programs += [tuple(p.split("=", 1)) for p in args.programs]
+        programs += args.programs
     else:
         programs += [(name, os.path.join(args.build, "bench", name)) for name in VARIANTS]
     different = []

@@ -9,6 +9,7 @@ insert N values, churn keeps N / 2 in the tree over N changes, duplicates
 then deletes N / 2 and listing lists N / 50 values 100 times.
 """
 import argparse
+import os
 import random
 import sys
 
@@ -49,10 +50,21 @@ def workload_lines(name, rng, values=DEFAULT_VALUES):
     return lines
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("workload")
+def script_arguments(doc, build=None):
+    """The argument parser of a benchmark script whose help is doc, with the
+    options they all share: --seed, and with build, --build, the build folder
+    (build/BUILD of the checkout by default) that holds the programs."""
+    parser = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
+    if build is not None:
+        here = os.path.dirname(os.path.abspath(__file__))
+        parser.add_argument("--build", default=os.path.join(here, "..", "build", build))
     parser.add_argument("--seed", type=int, default=1)
+    return parser
+
+
+def main():
+    parser = script_arguments(__doc__)
+    parser.add_argument("workload")
     parser.add_argument("--values", type=int, default=DEFAULT_VALUES)
     args = parser.parse_args()
     rng = random.Random(args.seed)

@@ -21,7 +21,6 @@ the ratio of dot's way to neato -n2's.
 dot takes minutes at 20,000 values: run this on a quiet machine, and give
 --dot-sizes and --timeout to suit it. A smoke test: --sizes 50 200 --rounds 1.
 """
-import argparse
 import os
 import random
 import statistics
@@ -29,6 +28,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_workload  # noqa: E402
 
 
 def timed(command, stdin_path, stdout_path, timeout):
@@ -69,14 +71,11 @@ def show(result, timeout):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", default=os.path.join(here, "..", "build", "release"))
+    parser = make_workload.script_arguments(__doc__, build="release")
     parser.add_argument("--sizes", nargs="+", type=int, default=[2000, 20000, 100000, 1000000])
     parser.add_argument("--dot-sizes", nargs="+", type=int, default=[2000, 20000])
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--timeout", type=float, default=1800, help="seconds a program may take, each run")
-    parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
     avltree = os.path.join(args.build, "avltree")
     avltree_dot = os.path.join(args.build, "avltree-dot")

@@ -352,11 +352,8 @@ def parse_program(text):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", default=os.path.join(here, "..", "build", "bench"))
+    parser = make_workload.script_arguments(__doc__, build="bench")
     parser.add_argument("--rounds", type=int, default=7)
-    parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--workloads", nargs="+", default=WORKLOADS, choices=WORKLOADS)
     parser.add_argument("--values", type=int, help="every workload's size (a quick try; not for figures)")
     parser.add_argument("--programs", nargs="+", type=parse_program, metavar="NAME=PATH",

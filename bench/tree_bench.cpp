@@ -18,6 +18,7 @@
 
 #include "avltree.h"
 #include "boost_avl_shape.h"
+#include "listing.h"
 #include "multiset_shape.h"
 
 namespace {

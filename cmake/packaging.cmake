@@ -6,10 +6,11 @@ set(CPACK_PACKAGE_NAME avltree)
 set(CPACK_PACKAGE_VENDOR "avltree developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "balanced binary search tree of integers, driven by text commands")
 if(WIN32)
-    # cpack -G ZIP: the two programs, the licence and how to use them at the
-    # top of one folder, and the example scripts in examples\. The text files
-    # get Windows line endings on their way in; the sources keep Unix ones.
-    install(TARGETS avltree avltree-dot RUNTIME DESTINATION .)
+    # cpack -G ZIP: the three programs, the licence and how to use them at
+    # the top of one folder, and the example scripts in examples\. The text
+    # files get Windows line endings on their way in; the sources keep Unix
+    # ones.
+    install(TARGETS avltree avltree-dot avltree-diff RUNTIME DESTINATION .)
     function(install_windows_text source destination)
         file(READ ${PROJECT_SOURCE_DIR}/${source} text)
         string(REPLACE "\r\n" "\n" text "${text}")
@@ -29,7 +30,7 @@ else()
     # The manual pages and the changelog go in compressed, as Debian's
     # policy has them; -n keeps the archives the same from build to build.
     set(compressed_docs)
-    foreach(file man/avltree.1 man/avltree-dot.1 packaging/debian/changelog)
+    foreach(file man/avltree.1 man/avltree-dot.1 man/avltree-diff.1 packaging/debian/changelog)
         get_filename_component(name ${file} NAME)
         set(archive ${CMAKE_BINARY_DIR}/docs/${name}.gz)
         add_custom_command(OUTPUT ${archive}
@@ -40,17 +41,18 @@ else()
     endforeach()
     add_custom_target(compressed_docs ALL DEPENDS ${compressed_docs})
 
-    install(TARGETS avltree avltree-dot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS avltree avltree-dot avltree-diff RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${CMAKE_BINARY_DIR}/docs/avltree.1.gz ${CMAKE_BINARY_DIR}/docs/avltree-dot.1.gz
-            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+                  ${CMAKE_BINARY_DIR}/docs/avltree-diff.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${CMAKE_BINARY_DIR}/docs/changelog.gz packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-    # cpack -G DEB: the two programs, their manual pages, the changelog and
+    # cpack -G DEB: the three programs, their manual pages, the changelog and
     # the copyright file; lintian finds nothing to say about it.
     set(CPACK_PACKAGE_CONTACT "avltree developers <maintainers@avltree.invalid>")
     set(CPACK_PACKAGE_DESCRIPTION "avltree keeps an AVL tree of 32-bit integers in memory, changed and listed
 by insert, delete and list commands on standard input. avltree-dot draws its
-listings as Graphviz graphs.")
+listings as Graphviz graphs. avltree-diff runs a tree program of one's own
+beside it on a script and finds the first command after which they part.")
     set(CPACK_GENERATOR DEB)
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

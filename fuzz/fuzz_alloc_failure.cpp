@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!ok) {
             require(allocations_seen() == fail_at, "a command failed without the armed allocation");
             require(snapshot_tree(&header) == before, "a failed command changed the tree");
-            std::vector<std::string> messages = allocations_of_line(text);
+            std::vector<Allocation> allocations = allocations_of_line(text);
             auto failed_one = static_cast<size_t>(fail_at - seen_before - 1);
-            require(failed_one < messages.size() && get_error_messages() == messages[failed_one],
+            require(failed_one < allocations.size() && get_error_messages() == allocations[failed_one].message,
                     "wrong failure message");
             failed = true;
             break;

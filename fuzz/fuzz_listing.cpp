@@ -15,6 +15,7 @@
 #include "listing_dot.h"
 #include "listing_reader.h"
 #include "tree_layout.h"
+#include "tree_shapes.h"
 
 namespace {
 
@@ -26,28 +27,13 @@ struct NullSink : TextSink {
 // The listing of tree, a line each, as avltree writes it.
 std::vector<std::string> list_again(const ListedTree& tree)
 {
+    std::vector<std::pair<int32_t, int32_t>> children;
+    for (const ListedNode& node : tree.nodes)
+        children.emplace_back(node.left, node.right);
     std::vector<std::string> lines;
-    struct Visit {
-        int32_t node;
-        size_t depth;
-        bool left_done;
-    };
-    std::vector<Visit> stack = {{tree.root, 0, false}};
-    while (!stack.empty()) {
-        Visit visit = stack.back();
-        stack.pop_back();
-        if (visit.node < 0) {
-            lines.push_back(std::string(visit.depth, '\t') + "$");
-            continue;
-        }
-        const ListedNode& node = tree.nodes[static_cast<size_t>(visit.node)];
-        if (!visit.left_done) {
-            stack.push_back({visit.node, visit.depth, true});
-            stack.push_back({node.left, visit.depth + 1, false});
-            continue;
-        }
-        lines.push_back(std::string(visit.depth, '\t') + std::to_string(node.value));
-        stack.push_back({node.right, visit.depth + 1, false});
+    for (ListingLine line : listing_lines(children, tree.root)) {
+        std::string text = line.node < 0 ? "$" : std::to_string(tree.nodes[static_cast<size_t>(line.node)].value);
+        lines.push_back(std::string(line.depth, '\t') + text);
     }
     return lines;
 }

@@ -12,23 +12,6 @@ namespace {
 
 constexpr char check_module[] = "avltree";
 
-// The node holding the largest value of the tree below largest_header, while
-// that is known; largest_header is null otherwise. A value above it, as each
-// one of a script that inserts in ascending order is, goes straight to its
-// right, where the walk from the root would take it. Insertion finds it on a
-// walk that goes right all the way; it is forgotten when its node is
-// unlinked and when its tree is freed. (Deletion never moves its value: a
-// node with two children takes its predecessor's, and the largest node has
-// no right child and is no other node's predecessor.)
-TreeNode* largest;
-const TreeNode* largest_header;
-
-void forget_largest_if(const TreeNode* node)
-{
-    if (node == largest)
-        largest_header = nullptr;
-}
-
 // The upward walks read the other child of each node they pass, which is
 // seldom in the cache. The path itself is, so the other children of the
 // first few nodes above node are asked for at once, before the walk needs
@@ -100,8 +83,7 @@ void destroy_avltree(TreeNode* header)
         return;
     free_subtree(header->lchild);
     header->lchild = nullptr;
-    if (header == largest_header)
-        largest_header = nullptr;
+    header->rchild = nullptr;
 }
 
 void free_subtree(TreeNode* node)
@@ -135,7 +117,7 @@ void free_subtree(TreeNode* node)
                     to = count[other] == 0 && other != way ? other : to;
                 if (to != way)
                     --idle;
-                if (count[to] == way_depth)
+                if (NEVER(count[to] == way_depth))
                     free_subtree(child);
                 else
                     pending[to][count[to]++] = child;
@@ -261,18 +243,19 @@ bool insert_value_totree(TreeNode* header, int value)
 bool insert_value_totree_1(TreeNode* header, int value, TreeNode** new_node)
 {
     *new_node = nullptr;
-    // Equal values go left. The header has only a left link.
+    // A value above the largest goes straight to its right, where the walk
+    // from the root would take it; an equal one walks, and goes left. The
+    // header has only a left link.
+    TreeNode* largest = header->rchild;
     TreeNode* parent = header;
     bool go_right = false;
-    bool rightmost = true;
-    if (header == largest_header && value > largest->value) {
+    if (largest != nullptr && value > largest->value) {
         parent = largest;
         go_right = true;
     } else {
         for (TreeNode* next = header->lchild; next != nullptr; next = go_right ? next->rchild : next->lchild) {
             parent = next;
             go_right = value > next->value;
-            rightmost = rightmost && go_right;
         }
     }
     auto* leaf = static_cast<TreeNode*>(malloc(sizeof(TreeNode)));
@@ -288,10 +271,9 @@ bool insert_value_totree_1(TreeNode* header, int value, TreeNode** new_node)
     leaf->parent = parent;
     leaf->value = value;
     *new_node = leaf;
-    if (go_right && rightmost) {
-        largest = leaf;
-        largest_header = header;
-    }
+    // The first node, and a node to the right of the largest, is the largest.
+    if (parent == header || (go_right && parent == largest))
+        header->rchild = leaf;
     tell_watcher(TreeEvent::linked, leaf);
     return true;
 }
@@ -336,20 +318,23 @@ void rebalance_after_insert(TreeNode* header, TreeNode* new_node)
  * node picks the rotation, not the heights; either rotation gives the
  * subtree back the height it had before, so nothing above it changes.
  *
- * Outward grandchild (the value went left twice): a single rotation, drawn
- * at rotate_single.
+ * Case 1, an outward grandchild (the value went left twice): a single
+ * rotation, drawn at rotate_single.
  *
- * Inward grandchild (left, then right): a double rotation, drawn at
- * rotate_double.
+ * Case 2, an inward grandchild (left, then right): a double rotation, drawn
+ * at rotate_double. ggchild, the node the walk came from, is one of
+ * gchild's children.
  */
 void rotate_after_insert(TreeNode* node, TreeNode* child, TreeNode* gchild, TreeNode* ggchild)
 {
     CHECK(child != NULL && gchild != NULL);
     if (child == node->lchild) {
-        if (gchild == child->lchild) {  // an outward grandchild
+        if (gchild == child->lchild) {  // case 1: an outward grandchild
             rotate_single(node, child, 0);
-        } else {  // an inward grandchild
-            if (ggchild != nullptr && ggchild != gchild->lchild && ggchild != gchild->rchild)
+        } else {  // case 2: an inward grandchild
+            // A walk that did not come up through ggchild fails here; the
+            // check's report reads just "false".
+            if (NEVER(ggchild != nullptr && ggchild != gchild->lchild && ggchild != gchild->rchild))
                 CHECK(false);
             rotate_double(node, child, gchild, 0);
         }
@@ -358,7 +343,9 @@ void rotate_after_insert(TreeNode* node, TreeNode* child, TreeNode* gchild, Tree
         if (gchild == child->rchild) {
             rotate_single(node, child, 1);
         } else {
-            if (ggchild != nullptr && ggchild != gchild->lchild && ggchild != gchild->rchild)
+            // A walk that did not come up through ggchild fails here; the
+            // check's report reads just "false".
+            if (NEVER(ggchild != nullptr && ggchild != gchild->lchild && ggchild != gchild->rchild))
                 CHECK(false);
             rotate_double(node, child, gchild, 1);
         }
@@ -373,6 +360,14 @@ void delete_value_fromtree(TreeNode* header, int value)
     tell_watcher(TreeEvent::removing, node);
     node = swap_with_predecessor(node);
     TreeNode* parent = node->parent;
+    // The largest node has no right child, so it is unlinked itself; the
+    // node before it in order becomes the largest.
+    if (node == header->rchild) {
+        TreeNode* before = node->lchild;
+        while (before != nullptr && before->rchild != nullptr)
+            before = before->rchild;
+        header->rchild = before != nullptr ? before : parent != header ? parent : nullptr;
+    }
     unlink_tnode(node);
     rebalance_after_delete(header, parent);
 }
@@ -391,7 +386,6 @@ TreeNode* swap_with_predecessor(TreeNode* node)
 
 void unlink_tnode(TreeNode* node)
 {
-    forget_largest_if(node);
     CHECK(node->lchild == NULL || node->rchild == NULL);
     TreeNode* child = node->lchild != nullptr ? node->lchild : node->rchild;
     TreeNode* parent = node->parent;
@@ -441,24 +435,28 @@ void rebalance_after_delete(TreeNode* header, TreeNode* start)
  * rotation; l1diff is its inner subtree's height minus its outer one's.
  * Heights are given against D's, h.
  *
- * Balanced child (l1diff 0): a single rotation; the subtree keeps its
+ * Case 1, an outward child (l1diff -1) or a balanced one (l1diff 0): a
+ * single rotation. An outward child's B is h high, and the subtree ends a
+ * level lower; a balanced child's is h + 1, and the subtree keeps its
  * height, so nothing above it changes.
  *
- *          node                child
- *          /  \                /    *       child  D     -->      A    node
- *       /  \                  h+1  /   *      A    B                     B    D
- *     h+1  h+1                   h+1   h
+ *          node                 child
+ *          /  \                 /   \
+ *       child  D      -->      A    node
+ *       /  \                  h+1   /  \
+ *      A    B                      B    D
+ *     h+1  h or h+1                     h
  *
- * Outward child (l1diff -1): the same rotation, with B of height h; the
- * subtree ends a level lower.
+ * Case 2, an inward child (l1diff 1): a double rotation; the subtree ends a
+ * level lower. B and C are h or h - 1 high, not both h - 1.
  *
- * Inward child (l1diff 1): a double rotation; the subtree ends a level lower.
- *
- *          node                gchild
- *          /  \               /       *       child  D    -->    child      node
- *       /  \               /  \       /   *      A  gchild          A    B     C    D
- *      h   /  \           h               h
- *         B    C      B and C: h or h - 1, not both h - 1
+ *          node                 gchild
+ *          /  \                /      \
+ *       child  D      -->   child      node
+ *       /  \                /  \       /  \
+ *      A  gchild           A    B     C    D
+ *      h   /  \            h               h
+ *         B    C
  */
 void rotate_after_delete(TreeNode* node)
 {
@@ -469,9 +467,9 @@ void rotate_after_delete(TreeNode* node)
         CHECK(l0diff == 2);
         TreeNode* child = node->lchild;
         int l1diff = auto_get_tnheight(child->rchild) - auto_get_tnheight(child->lchild);
-        if (l1diff == 0 || l1diff == -1) {  // a balanced or an outward child
+        if (l1diff == 0 || l1diff == -1) {  // case 1: an outward or a balanced child
             rotate_single(node, child, 0);
-        } else {  // an inward child
+        } else {  // case 2: an inward child
             CHECK(l1diff == 1);
             rotate_double(node, child, child->rchild, 0);
         }

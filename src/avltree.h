@@ -4,11 +4,19 @@
 // Well-formed: each child's parent is its node; height is 1 + the taller
 // child's height (an absent child counts 0), so a leaf has height 1; sibling
 // heights differ by at most 1; in-order values never decrease. The header is
-// the root's parent and its other fields stay zero, so relinking never
-// special-cases the root and every upward walk ends at the header. Equal
-// values go left on insertion but may sit on either side after a rotation.
+// the root's parent, so relinking never special-cases the root and every
+// upward walk ends at the header. Equal values go left on insertion but may
+// sit on either side after a rotation.
 //
-// The consistency checks (see check.h) report the module "avltree".
+// The header's rchild is null or the tree's last node in order, the one with
+// the largest value: a larger value's leaf joins it there at once, as each
+// of a script that inserts in ascending order does, without the walk from
+// the root. Insertion and deletion keep it so; null only costs that walk.
+// The header's parent, value and height stay zero. init_tnode makes an empty
+// tree's header.
+//
+// The consistency checks (see check.h) report the module "avltree". The
+// listing, which the list command writes, is listing.h's.
 #pragma once
 
 #include <cstdint>
@@ -32,12 +40,6 @@ bool insert_value_totree(TreeNode* header, int value);
 
 /// Removes one occurrence of value; an absent value changes nothing.
 void delete_value_fromtree(TreeNode* header, int value);
-
-/// Writes the tree sideways to standard output, smallest value first: one line
-/// per node, indented by a tab per level of depth, and a "$" line one level
-/// deeper for every empty subtree. Checks every node's links, stored height
-/// and balance as it goes.
-void print_avltree(TreeNode* header);
 
 /// Frees every node below header, which is left as the header of an empty
 /// tree; does nothing for null.
@@ -86,9 +88,10 @@ int calc_chlnbased_tnheight(const TreeNode* node);
 /// null.
 TreeNode* find_value_intree(TreeNode* root, int value);
 void swap_tnode_values(TreeNode* a, TreeNode* b);
-/// Frees every node of the subtree at node, in no particular order.
+/// Frees every node of the subtree at node, in no particular order. Of a
+/// whole tree, the header is then left as it was, to be made anew with
+/// init_tnode or freed.
 void free_subtree(TreeNode* node);
-void print_tnode(TreeNode* node, int depth);
 
 /// side 0: child is node->lchild; any other side: child is node->rchild.
 /// child takes node's place and node becomes child's child on the other side.
@@ -108,7 +111,8 @@ void rotate_after_insert(TreeNode* node, TreeNode* child, TreeNode* gchild, Tree
 /// The node to unlink: node itself, or, when node has two children, its
 /// in-order predecessor after the two have exchanged values.
 TreeNode* swap_with_predecessor(TreeNode* node);
-/// Unlinks and frees a node with at most one child.
+/// Unlinks and frees a node with at most one child. It knows no header: when
+/// node is the header's rchild, the caller names another first.
 void unlink_tnode(TreeNode* node);
 void rebalance_after_delete(TreeNode* header, TreeNode* start);
 void rotate_after_delete(TreeNode* node);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "compiler.h"
+#include "output.h"
 
 // abort skips the coverage runtime's dump at exit, so the report path writes
 // the counts itself where that runtime is linked in.
@@ -11,7 +12,7 @@ extern "C" AVLTREE_WEAK void __gcov_dump();  // NOLINT(bugprone-reserved-identif
 
 void report_failed_check(const char* expression, const char* module, int line)
 {
-    fflush(stdout);
+    flush_output_before_abort();
     fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", expression, module, line);
     if (__gcov_dump != nullptr)
         __gcov_dump();

@@ -11,5 +11,5 @@ void print_error_messages();
 
 void clear_error_messages();
 
-/// The recorded text, for inspection.
+/// The recorded text, for the tests to inspect; the program never reads it.
 const char* get_error_messages();

@@ -68,7 +68,7 @@ void tune_heap()
     if (refused || ++commands_since_look < commands_between_looks)
         return;
     commands_since_look = 0;
-    // The reason for a failed read or write is taken from errno later on.
+    // errno stays as the command before left it, for whoever reads it next.
     int saved_errno = errno;
     refused = !collapse_heap(reinterpret_cast<uintptr_t>(sbrk(0)));
     errno = saved_errno;

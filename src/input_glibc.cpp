@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "input.h"
+#include "input_platform.h"
 
 // glibc's own fields of the stream, as it declares them: the unread part of
 // its buffer runs from _IO_read_ptr to _IO_read_end.
 
-char* read_input_line(char* buffer, int size)
+char* read_stream_line(char* buffer, int size)
 {
     // What fgets does when the buffer holds the whole line: the bytes up to
     // and with the first newline, or size - 1 bytes without one.
@@ -29,10 +29,16 @@ char* read_input_line(char* buffer, int size)
     return fgets(buffer, size, stdin);
 }
 
-bool input_would_wait()
+const char* buffered_input(size_t* size)
 {
-    if (stdin->_IO_read_ptr < stdin->_IO_read_end)
-        return false;
+    *size = static_cast<size_t>(stdin->_IO_read_end - stdin->_IO_read_ptr);
+    return stdin->_IO_read_ptr;
+}
+
+bool system_input_would_wait()
+{
+    // A poll that fails can't tell, and the answer that costs at most an
+    // early write is that the read would wait.
     pollfd ready = {STDIN_FILENO, POLLIN, 0};
-    return poll(&ready, 1, 0) == 0;
+    return poll(&ready, 1, 0) <= 0;
 }

@@ -3,18 +3,23 @@
 
 #include <cstdio>
 
-#include "input.h"
+#include "input_platform.h"
 
-char* read_input_line(char* buffer, int size)
+char* read_stream_line(char* buffer, int size)
 {
     return fgets(buffer, size, stdin);
 }
 
-bool input_would_wait()
+const char* buffered_input(size_t* size)
 {
-    // msvcrt's own count of the unread part of the stream's buffer.
-    if (stdin->_cnt > 0)
-        return false;
+    // msvcrt's own pointer to, and count of, the unread part of the stream's
+    // buffer.
+    *size = stdin->_cnt > 0 ? static_cast<size_t>(stdin->_cnt) : 0;
+    return stdin->_ptr;
+}
+
+bool system_input_would_wait()
+{
     auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdin)));
     DWORD available;
     DWORD mode;

@@ -1,12 +1,11 @@
-// The listing: print_avltree and print_tnode (declared in avltree.h) write
-// the tree sideways and check every node as they go.
+#include "listing.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "avltree.h"
 #include "check.h"
 #include "compiler.h"
 #include "output.h"
@@ -55,7 +54,7 @@ char* reserve_listing(size_t n)
 // is written over by the next one.
 void write_listing_line(int depth, const char* text, size_t length)
 {
-    for (; depth > max_inline_tabs; depth -= max_inline_tabs) {
+    for (; NEVER(depth > max_inline_tabs); depth -= max_inline_tabs) {
         memcpy(reserve_listing(max_inline_tabs), tabs, max_inline_tabs);
         listing_used += max_inline_tabs;
     }
@@ -152,15 +151,17 @@ void list_subtree(TreeNode* node, int depth)
     list_child(node->rchild, depth + 1);
 }
 
+// The subtree at node, whose root stands at depth, and then all the listing
+// holds back.
+void print_tnode(TreeNode* node, int depth)
+{
+    list_child(node, depth);
+    flush_listing();
+}
+
 }  // namespace
 
 void print_avltree(TreeNode* header)
 {
     print_tnode(header->lchild, 0);
-}
-
-void print_tnode(TreeNode* node, int depth)
-{
-    list_child(node, depth);
-    flush_listing();
 }

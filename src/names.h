@@ -39,10 +39,14 @@ bool expand_name(Name* name, int new_length);
 /// the range ends the copy and the rest is filled with terminators). Each
 /// returns false, leaving dest unchanged, when growing fails.
 
-/// Appends the characters from begin up to, not including, end.
-bool append_range_to_name(Name* name, const char* begin, const char* end);
 /// content must not point into the Name's own text.
 bool append_string_to_name(Name* name, const char* content);
+
+// These complete the module's offer; no part of the program calls them, only
+// their tests.
+
+/// Appends the characters from begin up to, not including, end.
+bool append_range_to_name(Name* name, const char* begin, const char* end);
 bool append_name_to_name(Name* dest, Name* src);
 /// Appends the characters of src at indices begin up to, not including, end.
 bool append_subname_to_name(Name* dest, Name* src, int begin, int end);

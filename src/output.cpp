@@ -52,6 +52,11 @@ void flush_output_before_waiting()
         flush_stream_output(&standard_output);
 }
 
+void flush_output_before_abort()
+{
+    flush_stream_output(&standard_output);
+}
+
 bool close_output()
 {
     bool written = close_stream_output(&standard_output);

@@ -25,6 +25,11 @@ bool output_intact();
 /// while more input is at hand, so a run from a file pays nothing for it.
 void flush_output_before_waiting();
 
+/// Before the program aborts after a failed check: writes out what it holds
+/// back, unless a write has failed, so that the lines already answered come
+/// before the report.
+void flush_output_before_abort();
+
 /// Flushes and closes. False when anything written was lost, now or
 /// earlier; then "avltree: write error: <reason>" goes to standard error.
 bool close_output();

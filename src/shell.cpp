@@ -1,19 +1,17 @@
 #include "shell.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "check.h"
 #include "errors.h"
-#include "heap.h"
 #include "input.h"
+#include "listing.h"
 #include "mbchar.h"
 #include "output.h"
 #include "output_format.h"
-#include "syserror.h"
 #include "util.h"
 
 namespace {
@@ -91,64 +89,78 @@ void print_unknown_word(const char* word)
 
 }  // namespace
 
+int run_program(bool (*run)())
+{
+    open_input();
+    open_output();
+    bool ok = run();
+    // A report on an output that failed would be lost too.
+    if (!ok && output_intact()) {
+        write_output_string(failure_report_start);
+        write_output("\n", 1);
+        print_error_messages();
+    }
+    bool written = close_output();
+    return ok && written ? 0 : 1;
+}
+
 bool do_things()
 {
-    Name line;
-    init_name(&line);
-    bool ok = true;
     auto* header = static_cast<TreeNode*>(malloc(sizeof(TreeNode)));
     if (header == nullptr) {
         add_error_message("do_things: malloc failed.\n");
-        ok = false;
-    } else {
-        init_tnode(header);
-        bool at_end = false;
-        while (ok) {
-            flush_output_before_waiting();
-            ok = accept_command(&line, &at_end);
-            if (!ok || at_end)
-                break;
-            ok = execute_command(header, get_buffer_of_name(&line));
-            tune_heap();
-            // Once output is lost, so would be that of every later command.
-            ok = ok && output_intact();
-        }
+        return false;
     }
+    init_tnode(header);
+    bool ok = run_commands(header);
+    destroy_avltree(header);
+    free(header);
+    return ok;
+}
+
+bool run_commands(TreeNode* header)
+{
+    Name line;
+    init_name(&line);
+    bool ok = run_command_loop([&](bool* at_end) { return accept_command(&line, at_end); },
+                               [&] { return execute_command(header, get_buffer_of_name(&line)); });
     release_name(&line);
-    if (header != nullptr) {
-        destroy_avltree(header);
-        free(header);
-    }
     return ok;
 }
 
 bool accept_command(Name* name, bool* at_end)
 {
-    *at_end = false;
     reset_name(name);
     auto* buffer = static_cast<char*>(malloc(line_buffer_size));
     if (buffer == nullptr) {
         add_error_message("accept_command: malloc failed.\n");
+        *at_end = false;
         return false;
     }
-    bool ok = true;
-    // A read that fails partway through a line hands back the part before
-    // it, with the error flag set: that part is not a line to run.
-    bool read = read_input_line(buffer, line_buffer_size) != nullptr;
-    if (read && !ferror(stdin)) {
-        strip_newline(buffer);
+    bool ok = read_command_line(buffer, at_end);
+    if (ok && !*at_end)
         ok = append_string_to_name(name, buffer);
-    } else if (ferror(stdin)) {
-        // Input that can't be read is not the end of input: the commands
-        // after it were never run.
-        fprintf(stderr, "avltree: read error: %s\n", describe_stream_error(errno));
-        add_error_message("accept_command: read failed.\n");
-        ok = false;
-    } else {
-        *at_end = true;
-    }
     free(buffer);
     return ok;
+}
+
+bool read_command_line(char* buffer, bool* at_end)
+{
+    *at_end = false;
+    switch (read_input_line(buffer, line_buffer_size)) {
+    case InputRead::line:
+        strip_newline(buffer);
+        return true;
+    case InputRead::end:
+        *at_end = true;
+        return true;
+    case InputRead::failed:
+        break;
+    }
+    // Input that can't be read is not the end of input: the commands after
+    // it were never run.
+    add_error_message("accept_command: read failed.\n");
+    return false;
 }
 
 bool execute_command(TreeNode* tree, const char* text)
@@ -157,26 +169,32 @@ bool execute_command(TreeNode* tree, const char* text)
     // A power of two sized for the text, as long as one fits an int; past
     // that, which no line read in pieces reaches, just the text's size.
     constexpr size_t largest_power = size_t{1} << 30;
-    size_t size = length < largest_power ? static_cast<size_t>(ceil_pow2(static_cast<int>(length) + 1)) : length + 1;
+    size_t size =
+        ALWAYS(length < largest_power) ? static_cast<size_t>(ceil_pow2(static_cast<int>(length) + 1)) : length + 1;
     auto* copy = static_cast<char*>(malloc(size));
     if (copy == nullptr) {
         add_error_message("execute_command: malloc failed.\n");
         return false;
     }
     memcpy(copy, text, length + 1);
+    bool ok = run_command_line(tree, copy);
+    free(copy);
+    return ok;
+}
+
+bool run_command_line(TreeNode* tree, char* line)
+{
     CommandWords words;
-    split_command_line(&words, copy);
-    bool ok = true;
+    split_command_line(&words, line);
     if (is_word(words.command, list_command))
         print_avltree(tree);
     else if (is_word(words.command, insert_command))
-        ok = insert_value_totree(tree, parse_argument(words.argument));
+        return insert_value_totree(tree, parse_argument(words.argument));
     else if (is_word(words.command, delete_command))
         delete_value_fromtree(tree, parse_argument(words.argument));
     else if (words.command[0] != '\0')
         print_unknown_word(words.command);
-    free(copy);
-    return ok;
+    return true;
 }
 
 void split_command_line(CommandWords* words, char* line)

@@ -2,11 +2,15 @@
 #pragma once
 
 int max_int(int a, int b);
-int min_int(int a, int b);
 
 /// The smallest power of two not below n; 1 for every n up to 1. Defined for
 /// n up to 2^30.
 int ceil_pow2(int n);
+
+// These complete the module's offer; no part of the program calls them, only
+// their tests.
+
+int min_int(int a, int b);
 
 /// Whether x lies in the half-open interval [begin, end) on a ring of modulus
 /// values; the interval wraps past the ring's end when begin > end, and is

@@ -16,6 +16,7 @@
 
 namespace {
 
+using testing::EndsWith;
 using testing::StartsWith;
 
 void sweep_allocations(const std::string& input)
@@ -29,11 +30,18 @@ void sweep_allocations(const std::string& input)
                 env.emplace_back("AVLTREE_FAIL_FROM_ON", "1");
             ProgramResult result = run_program({AVLTREE_FAILING_PROGRAM}, input, env);
             if (k > allocations.size()) {
-                // Past the last allocation: a normal run.
+                // Past the last allocation: a normal run, which asks for
+                // the sizes the model gives.
+                env.emplace_back("AVLTREE_ALLOCATION_SIZES", "1");
+                result = run_program({AVLTREE_FAILING_PROGRAM}, input, env);
                 EXPECT_EQ(result.exit_status, 0);
                 EXPECT_EQ(result.out, run_avltree(input).out);
                 EXPECT_THAT(result.err,
                             StartsWith("allocations " + std::to_string(allocations.size()) + " outstanding 0 "));
+                std::string sizes = " sizes";
+                for (const Allocation& allocation : allocations)
+                    sizes.append(" ").append(std::to_string(allocation.size));
+                EXPECT_THAT(result.err, EndsWith(sizes + "\n"));
                 continue;
             }
             const Allocation& failing = allocations[k - 1];

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "input.h"
+#include "input_platform.h"
 #include "run_program.h"
 
 namespace {
@@ -69,7 +69,7 @@ TEST(InputTest, ReadsLinesAsFgetsDoes)
     for (size_t buffer_size : {1, 7, 64, 1023, 1024, 1025, 65536}) {
         SCOPED_TRACE(buffer_size);
         std::vector<std::string> by_fgets = pieces_of(path, buffer_size, read_with_fgets);
-        std::vector<std::string> by_line = pieces_of(path, buffer_size, read_input_line);
+        std::vector<std::string> by_line = pieces_of(path, buffer_size, read_stream_line);
         ASSERT_EQ(by_line.size(), by_fgets.size());
         for (size_t i = 0; i < by_fgets.size(); ++i)
             ASSERT_TRUE(by_line[i] == by_fgets[i]) << "piece " << i;

@@ -24,44 +24,49 @@ struct ListingCase {
     const char* name;
     std::vector<int> inserts;
     const char* listing;
+    int height;  // the root's
 };
 
 const char balanced_213[] = "\t\t$\n\t1\n\t\t$\n2\n\t\t$\n\t3\n\t\t$\n";
+// What the rotations below the root give: 5 over 2 (1, 3) and 6, and 2 over
+// 1 and 4 (3, 5).
+const char rotated_left_below[] = "\t\t\t$\n\t\t1\n\t\t\t$\n\t2\n\t\t\t$\n\t\t3\n\t\t\t$\n5\n\t\t$\n\t6\n\t\t$\n";
+const char rotated_right_below[] = "\t\t$\n\t1\n\t\t$\n2\n\t\t\t$\n\t\t3\n\t\t\t$\n\t4\n\t\t\t$\n\t\t5\n\t\t\t$\n";
 
 TEST(InsertTest, RotatesIntoBalance)
 {
     const ListingCase cases[] = {
-        {"into the empty tree", {7}, "\t$\n7\n\t$\n"},
-        {"right-right at the root", {1, 2, 3}, balanced_213},
-        {"left-left at the root", {3, 2, 1}, balanced_213},
-        {"left-right at the root", {3, 1, 2}, balanced_213},
-        {"right-left at the root", {1, 3, 2}, balanced_213},
-        {"left-left below the root",
-         {5, 3, 6, 2, 1},
-         "\t\t\t$\n\t\t1\n\t\t\t$\n\t2\n\t\t\t$\n\t\t3\n\t\t\t$\n5\n\t\t$\n\t6\n\t\t$\n"},
-        {"right-right below the root",
-         {2, 1, 3, 4, 5},
-         "\t\t$\n\t1\n\t\t$\n2\n\t\t\t$\n\t\t3\n\t\t\t$\n\t4\n\t\t\t$\n\t\t5\n\t\t\t$\n"},
-        {"left-right below the root",
-         {5, 3, 6, 1, 2},
-         "\t\t\t$\n\t\t1\n\t\t\t$\n\t2\n\t\t\t$\n\t\t3\n\t\t\t$\n5\n\t\t$\n\t6\n\t\t$\n"},
-        {"right-left below the root",
-         {2, 1, 3, 5, 4},
-         "\t\t$\n\t1\n\t\t$\n2\n\t\t\t$\n\t\t3\n\t\t\t$\n\t4\n\t\t\t$\n\t\t5\n\t\t\t$\n"},
+        {"into the empty tree", {7}, "\t$\n7\n\t$\n", 1},
+        {"right-right at the root", {1, 2, 3}, balanced_213, 2},
+        {"left-left at the root", {3, 2, 1}, balanced_213, 2},
+        {"left-right at the root", {3, 1, 2}, balanced_213, 2},
+        {"right-left at the root", {1, 3, 2}, balanced_213, 2},
+        {"left-left below the root", {5, 3, 6, 2, 1}, rotated_left_below, 3},
+        {"right-right below the root", {2, 1, 3, 4, 5}, rotated_right_below, 3},
+        {"left-right below the root", {5, 3, 6, 1, 2}, rotated_left_below, 3},
+        {"right-left below the root", {2, 1, 3, 5, 4}, rotated_right_below, 3},
         {"ascending 1 to 7 gives the perfect tree",
          {1, 2, 3, 4, 5, 6, 7},
          "\t\t\t$\n\t\t1\n\t\t\t$\n\t2\n\t\t\t$\n\t\t3\n\t\t\t$\n4\n"
-         "\t\t\t$\n\t\t5\n\t\t\t$\n\t6\n\t\t\t$\n\t\t7\n\t\t\t$\n"},
-        {"an equal value goes left", {5, 5}, "\t\t$\n\t5\n\t\t$\n5\n\t$\n"},
-        {"three 5s rotate to a 5 on each side", {5, 5, 5}, "\t\t$\n\t5\n\t\t$\n5\n\t\t$\n\t5\n\t\t$\n"},
+         "\t\t\t$\n\t\t5\n\t\t\t$\n\t6\n\t\t\t$\n\t\t7\n\t\t\t$\n",
+         3},
+        {"an equal value goes left", {5, 5}, "\t\t$\n\t5\n\t\t$\n5\n\t$\n", 2},
+        {"a value equal to the largest goes left",
+         {1, 2, 3, 3},
+         "\t\t$\n\t1\n\t\t$\n2\n\t\t\t$\n\t\t3\n\t\t\t$\n\t3\n\t\t$\n",
+         3},
+        {"three 5s rotate to a 5 on each side", {5, 5, 5}, "\t\t$\n\t5\n\t\t$\n5\n\t\t$\n\t5\n\t\t$\n", 2},
         {"the ends of the int range",
          {INT_MAX, 0, INT_MIN},
-         "\t\t$\n\t-2147483648\n\t\t$\n0\n\t\t$\n\t2147483647\n\t\t$\n"},
+         "\t\t$\n\t-2147483648\n\t\t$\n0\n\t\t$\n\t2147483647\n\t\t$\n",
+         2},
     };
     for (const ListingCase& c : cases) {
         SCOPED_TRACE(c.name);
         TreePtr tree = build_tree(c.inserts);
+        EXPECT_EQ(verify_tree(tree.get()), "");
         EXPECT_EQ(list_tree(tree.get()), c.listing);
+        EXPECT_EQ(tree->lchild->height, c.height);
     }
 }
 
@@ -87,14 +92,6 @@ TEST(RotationTest, LiftsTheChildOnEitherSide)
         EXPECT_EQ(verify_tree(zigzag.get()), "");
         EXPECT_EQ(list_tree(zigzag.get()), balanced_213);
     }
-}
-
-TEST(InsertTest, PerfectTreeHasHeightThree)
-{
-    TreePtr tree = build_tree({1, 2, 3, 4, 5, 6, 7});
-    EXPECT_EQ(tree->lchild->value, 4);
-    EXPECT_EQ(tree->lchild->height, 3);
-    EXPECT_EQ(verify_tree(tree.get()), "");
 }
 
 // Inserts values in order, verifying the tree and its contents after each one.
@@ -169,10 +166,9 @@ TEST(InsertTest, RandomAgainstMultiset)
     }
 }
 
-// A value above all the others goes straight to the right of the largest
-// node, which insertion remembers: the tree must be the one that the walk
-// from the root gives. A tree never remembered for gives that, since an
-// insert into a second tree after each of its steps takes the memory away.
+// A value above the largest joins the largest node, which the header keeps:
+// every step must give the tree that the walk from the root gives. A header
+// whose rchild is cleared before each step never keeps it, and walks.
 TEST(InsertTest, TheLargestValueGoesWhereTheWalkFromTheRootTakesIt)
 {
     struct Step {
@@ -183,7 +179,8 @@ TEST(InsertTest, TheLargestValueGoesWhereTheWalkFromTheRootTakesIt)
     for (int value = 1; value <= 40; ++value)
         steps.push_back({true, value});
     // The largest deleted, then larger values again; equal values at the
-    // top, which go left; the largest's parent deleted.
+    // top, which go left; the largest's parent deleted; the largest with a
+    // left child deleted.
     for (Step step : std::vector<Step>{{false, 40},
                                        {true, 41},
                                        {true, 41},
@@ -197,34 +194,68 @@ TEST(InsertTest, TheLargestValueGoesWhereTheWalkFromTheRootTakesIt)
                                        {false, 43},
                                        {true, 45},
                                        {true, 30},
-                                       {true, 46}})
+                                       {true, 46},
+                                       {true, 45},
+                                       {false, 46},
+                                       {true, 47}})
         steps.push_back(step);
-    auto listings_of = [&](bool remembered) {
+    auto listings_of = [&](bool kept) {
         std::vector<std::string> listings;
         TreePtr tree = make_tree();
-        TreePtr other = make_tree();
         for (Step step : steps) {
+            if (!kept)
+                tree->rchild = nullptr;
             if (step.insert)
                 EXPECT_TRUE(insert_value_totree(tree.get(), step.value));
             else
                 delete_value_fromtree(tree.get(), step.value);
-            if (!remembered) {
-                EXPECT_TRUE(insert_value_totree(other.get(), 0));
-            }
             EXPECT_EQ(verify_tree(tree.get()), "");
             listings.push_back(list_tree(tree.get()));
         }
         return listings;
     };
-    std::vector<std::string> remembered = listings_of(true);
+    std::vector<std::string> kept = listings_of(true);
     std::vector<std::string> walked = listings_of(false);
     for (size_t i = 0; i < steps.size(); ++i)
-        EXPECT_EQ(remembered[i], walked[i]) << "step " << i;
-    // A tree made after another one is freed, perhaps at its address.
-    TreePtr after = build_tree({5, 1, 9});
-    ASSERT_TRUE(insert_value_totree(after.get(), 7));
-    EXPECT_EQ(verify_tree(after.get()), "");
-    EXPECT_EQ(inorder_values(after.get()), std::vector<int>({1, 5, 7, 9}));
+        EXPECT_EQ(kept[i], walked[i]) << "step " << i;
+}
+
+// The largest node that the header keeps goes with its tree, whichever way
+// the tree is freed: a new tree in the same header starts without it.
+TEST(InsertTest, ANewTreeInTheSameHeaderStartsAfresh)
+{
+    struct Path {
+        const char* name;
+        void (*free_tree)(TreeNode* header);
+    };
+    const Path paths[] = {
+        {"destroy_avltree", [](TreeNode* header) { destroy_avltree(header); }},
+        {"free_subtree, then init_tnode",
+         [](TreeNode* header) {
+             free_subtree(header->lchild);
+             init_tnode(header);
+         }},
+        {"deleting the largest first",
+         [](TreeNode* header) {
+             for (int value : {3, 1, 2})
+                 delete_value_fromtree(header, value);
+         }},
+        {"deleting the largest last",
+         [](TreeNode* header) {
+             for (int value : {1, 2, 3})
+                 delete_value_fromtree(header, value);
+         }},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        TreePtr tree = build_tree({1, 2, 3});
+        path.free_tree(tree.get());
+        EXPECT_EQ(verify_tree(tree.get()), "");
+        for (int value : {5, 4, 6})
+            ASSERT_TRUE(insert_value_totree(tree.get(), value));
+        EXPECT_EQ(verify_tree(tree.get()), "");
+        EXPECT_EQ(inorder_values(tree.get()), std::vector<int>({4, 5, 6}));
+    }
 }
 
 TEST(InsertTest, FailedAllocationLeavesTreeUnchanged)
@@ -249,6 +280,8 @@ TEST(InsertTest, FailedAllocationLeavesTreeUnchanged)
     clear_error_messages();
 }
 
+const char ggchild_report[] = "Assertion failed: false, file avltree, line ";
+
 TEST(InsertDeathTest, RotationNeedsTheWalkBelowIt)
 {
     TreePtr tree = build_tree({2, 1, 3});
@@ -259,12 +292,12 @@ TEST(InsertDeathTest, RotationNeedsTheWalkBelowIt)
     TreePtr chain = adopt_tree(make_tnode(3, make_tnode(1, nullptr, make_tnode(2))));
     TreeNode* node = chain->lchild;
     EXPECT_CHECK_FAILURE(rotate_after_insert(node, node->lchild, node->lchild->rchild, root),
-                         HasSubstr("Assertion failed: false, file avltree, line "));
+                         HasSubstr(ggchild_report));
     // The mirror: 1 -> 3 -> 2 as a right chain.
     TreePtr mirror = adopt_tree(make_tnode(1, nullptr, make_tnode(3, make_tnode(2))));
     node = mirror->lchild;
     EXPECT_CHECK_FAILURE(rotate_after_insert(node, node->rchild, node->rchild->lchild, root),
-                         HasSubstr("Assertion failed: false, file avltree, line "));
+                         HasSubstr(ggchild_report));
 }
 
 // The node that is not below gchild lies below both of gchild's children in
@@ -285,8 +318,7 @@ TEST(InsertDeathTest, RotationRefusesANodeBesideGchildsChildren)
                                  : adopt_tree(make_tnode(10, nullptr, make_tnode(30, gchild)));
         TreeNode* node = tree->lchild;
         TreeNode* child = side == 0 ? node->lchild : node->rchild;
-        EXPECT_CHECK_FAILURE(rotate_after_insert(node, child, gchild, stray),
-                             HasSubstr("Assertion failed: false, file avltree, line "));
+        EXPECT_CHECK_FAILURE(rotate_after_insert(node, child, gchild, stray), HasSubstr(ggchild_report));
         // Detached again, for the next side.
         gchild->lchild = gchild->rchild = nullptr;
     }

@@ -11,6 +11,7 @@
 
 #include "listing_reader.h"
 #include "tree_check.h"
+#include "tree_shapes.h"
 
 namespace {
 
@@ -50,44 +51,20 @@ Reading read_text(std::string_view text, bool check_avl = false)
     return reading;
 }
 
-// A binary tree for the tests to list and read back: nodes in in-order, as
-// the reader numbers them.
-struct ModelTree {
+// A binary tree for the tests to list and read back: a shape, nodes in
+// in-order as the reader numbers them, and their values.
+struct ModelTree : Shape {
     std::vector<int32_t> values;
-    std::vector<std::pair<int32_t, int32_t>> children;  // left, right; -1 for none
-    int32_t root = -1;
 };
 
 // The lines of the listing avltree would write for the tree, each as its
-// depth and its text; walked without recursion, so that deep trees can be
-// listed too.
+// depth and its text.
 std::vector<std::pair<size_t, std::string>> listing_lines(const ModelTree& tree)
 {
     std::vector<std::pair<size_t, std::string>> lines;
-    // A node is visited once for its left subtree, then again for its value
-    // and its right subtree.
-    struct Visit {
-        int32_t node;
-        size_t depth;
-        bool left_done;
-    };
-    std::vector<Visit> stack = {{tree.root, 0, false}};
-    while (!stack.empty()) {
-        Visit visit = stack.back();
-        stack.pop_back();
-        if (visit.node < 0) {
-            lines.emplace_back(visit.depth, "$");
-            continue;
-        }
-        auto [left, right] = tree.children[static_cast<size_t>(visit.node)];
-        if (!visit.left_done) {
-            stack.push_back({visit.node, visit.depth, true});
-            stack.push_back({left, visit.depth + 1, false});
-            continue;
-        }
-        lines.emplace_back(visit.depth, std::to_string(tree.values[static_cast<size_t>(visit.node)]));
-        stack.push_back({right, visit.depth + 1, false});
-    }
+    for (ListingLine line : ::listing_lines(tree.children, tree.root))
+        lines.emplace_back(line.depth,
+                           line.node < 0 ? "$" : std::to_string(tree.values[static_cast<size_t>(line.node)]));
     return lines;
 }
 
@@ -142,30 +119,16 @@ void expect_tree_read(const ModelTree& model, const ListedTree& tree)
     EXPECT_EQ(tree.last_line, tree.first_line + 2 * n);
 }
 
-// Every shape of binary tree with n nodes, numbered in in-order.
-std::vector<ModelTree> every_shape(int n)
+// Every shape of binary tree with n nodes, with the values 0, 10, 20, ...
+std::vector<ModelTree> every_model_shape(int n)
 {
-    if (n == 0)
-        return {ModelTree{}};
-    std::vector<ModelTree> shapes;
-    for (int k = 0; k < n; ++k) {
-        for (const ModelTree& left : every_shape(k)) {
-            for (const ModelTree& right : every_shape(n - 1 - k)) {
-                ModelTree shape;
-                shape.children = left.children;
-                shape.children.emplace_back(left.root, -1);
-                shape.root = k;
-                for (auto [l, r] : right.children)
-                    shape.children.emplace_back(l < 0 ? -1 : l + k + 1, r < 0 ? -1 : r + k + 1);
-                if (right.root >= 0)
-                    shape.children[static_cast<size_t>(k)].second = right.root + k + 1;
-                for (int i = 0; i < n; ++i)
-                    shape.values.push_back(i * 10);
-                shapes.push_back(shape);
-            }
-        }
+    std::vector<ModelTree> trees;
+    for (const Shape& shape : every_shape(n)) {
+        trees.push_back({shape, {}});
+        for (int i = 0; i < n; ++i)
+            trees.back().values.push_back(i * 10);
     }
-    return shapes;
+    return trees;
 }
 
 const std::string listing_213 = "\t\t$\n\t1\n\t\t$\n2\n\t\t$\n\t3\n\t\t$\n";
@@ -195,7 +158,7 @@ TEST(ListingReaderTest, GivesEachNodeItsChildrenHeightDepthAndLine)
 TEST(ListingReaderTest, ReadsEveryShapeOfUpToSevenNodesBack)
 {
     for (int n = 0; n <= 7; ++n) {
-        for (const ModelTree& shape : every_shape(n)) {
+        for (const ModelTree& shape : every_model_shape(n)) {
             std::string text = listing_of(shape);
             SCOPED_TRACE(text);
             Reading reading = read_text(text);
@@ -209,7 +172,7 @@ TEST(ListingReaderTest, ReadsEveryShapeOfUpToSevenNodesBack)
 TEST(ListingReaderTest, EveryLineButTheLastLeavesTheListingIncomplete)
 {
     for (int n = 0; n <= 5; ++n) {
-        for (const ModelTree& shape : every_shape(n)) {
+        for (const ModelTree& shape : every_model_shape(n)) {
             std::string text = listing_of(shape);
             size_t lines = 2 * static_cast<size_t>(n) + 1;
             ListingReader reader;

@@ -11,6 +11,7 @@
 
 #include "check_death.h"
 #include "failing_alloc.h"
+#include "listing.h"
 #include "tree_check.h"
 
 namespace {
@@ -62,14 +63,6 @@ TEST(ListingTest, WritesEveryLineAsPrintfWould)
     EXPECT_EQ(listing, printf_listing(tree->lchild, 0));
 }
 
-TEST(HeightTest, AbsentCountsZeroLeafCountsOne)
-{
-    EXPECT_EQ(auto_get_tnheight(nullptr), 0);
-    TreePtr tree = tree_213();
-    EXPECT_EQ(calc_chlnbased_tnheight(tree->lchild->lchild), 1);
-    EXPECT_EQ(calc_chlnbased_tnheight(tree->lchild), 2);
-}
-
 TEST(DestroyTest, FreesEveryNodeAndLeavesAnEmptyTree)
 {
     long before = blocks_outstanding();
@@ -82,18 +75,6 @@ TEST(DestroyTest, FreesEveryNodeAndLeavesAnEmptyTree)
     destroy_avltree(tree.get());
     EXPECT_EQ(blocks_outstanding(), before + 2);
     EXPECT_EQ(list_tree(tree.get()), "$\n");
-}
-
-TEST(SwapValuesTest, ExchangesTheValuesOnly)
-{
-    TreePtr tree = tree_213();
-    TreeNode* left = tree->lchild->lchild;
-    TreeNode* right = tree->lchild->rchild;
-    swap_tnode_values(left, right);
-    EXPECT_EQ(left->value, 3);
-    EXPECT_EQ(right->value, 1);
-    EXPECT_EQ(left->parent, tree->lchild);
-    EXPECT_EQ(left->height, 1);
 }
 
 TEST(FindValueTest, ReturnsTheMatchNearestTheRoot)

@@ -23,15 +23,6 @@ struct TestName {
     std::string text() { return std::string(get_buffer_of_name(&name), static_cast<size_t>(name.length)); }
 };
 
-TEST(NameTest, StartsEmptyAndInline)
-{
-    TestName n;
-    EXPECT_STREQ(get_buffer_of_name(&n.name), "");
-    EXPECT_EQ(n.name.length, 0);
-    EXPECT_EQ(n.name.capacity, 40);
-    EXPECT_EQ(n.name.dyn_buffer, nullptr);
-}
-
 TEST(NameTest, GrowsInPowersOfTwo)
 {
     struct Case {

@@ -17,6 +17,10 @@ TEST(SessionTest, EachAnswerArrivesBeforeTheNextCommand)
         {"lsit\n", "lsit: not a command.\n"},
         // Commands without answers change nothing that is sent.
         {"insert 2\ndelete 2\n\ndelete 1\nlist\n", "$\n"},
+        // The start of the next command, held back by the writer until the
+        // answers before it have come, is no reason to hold them back.
+        {"insert 3\nlist\nins", "\t$\n3\n\t$\n"},
+        {"ert 4\nlist\n", "\t$\n3\n\t\t$\n\t4\n\t\t$\n"},
     };
     for (const auto& [commands, answer] : exchanges) {
         SCOPED_TRACE(commands);

@@ -130,6 +130,9 @@ TEST(ParseArgumentTest, ReadsLikeAtolAndClamps)
         {"12ab", 12},
         {"7:", 7},  // the byte after '9'
         {"7/", 7},  // and the one before '0'
+        {"*5", 0},  // the byte before '+'
+        {",5", 0},  // the one between '+' and '-'
+        {".5", 0},  // and the one after '-'
         {" \t42", 42},
         {"--1", 0},
         {"+-5", 0},

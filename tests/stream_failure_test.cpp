@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -136,40 +138,69 @@ TEST(StreamFailureTest, NothingIsWrittenAfterAFailedWrite)
     expect_prefix_of(slow, whole);
 }
 
+// Whether a byte comes to fd within a minute, which only bounds the wait
+// for a program that never writes; takes it.
+bool byte_arrives(int fd)
+{
+    pollfd ready = {fd, POLLIN, 0};
+    char byte;
+    return poll(&ready, 1, 60000) == 1 && read(fd, &byte, 1) == 1;
+}
+
 TEST(StreamFailureTest, AFailedWriteBeforeWaitingEndsTheRun)
 {
-    // The program is waiting for the second part when the answer to the
-    // first fails to go out; nothing after it may follow.
+    // The answer to the first part fails to go out as the program is about
+    // to wait for the second: the run ends there, with no wait for more.
     int ends[2];
+    int notices[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(notices, O_CLOEXEC), 0);
+    std::promise<void> ended;
     std::thread writer([&] {
         EXPECT_EQ(write(ends[1], "list\n", 5), 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_EQ(write(ends[1], "insert 1\nlist\n", 14), 14);
+        EXPECT_TRUE(byte_arrives(notices[0])) << "the answer did not go out before the program waited";
+        EXPECT_EQ(ended.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready)
+            << "the program waited for more input";
         close(ends[1]);
     });
     ProgramResult result = run_program_with_streams(
-        {AVLTREE_PROGRAM}, "", {.input_fd = ends[0], .failing_write = 1, .failing_write_error = ENOSPC});
+        {AVLTREE_PROGRAM}, "",
+        {.input_fd = ends[0], .failing_write = 1, .failing_write_error = ENOSPC, .write_notice_fd = notices[1]});
+    ended.set_value();
     writer.join();
-    close(ends[0]);
+    for (int fd : {ends[0], notices[0], notices[1]})
+        close(fd);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "avltree: write error: No space left on device\n");
     EXPECT_EQ(result.exit_status, 1);
 }
 
+TEST(OutputBlocksTest, AnswersGoOutBeforeWaitingWhenPollFails)
+{
+    // A poll that fails can't say the read would not wait.
+    int ends[2];
+    int notices[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(notices, O_CLOEXEC), 0);
+    std::thread writer([&] {
+        EXPECT_EQ(write(ends[1], "list\n", 5), 5);
+        EXPECT_TRUE(byte_arrives(notices[0])) << "the answer did not go out before the program waited";
+        close(ends[1]);
+    });
+    ProgramResult result = run_program_with_streams(
+        {AVLTREE_PROGRAM}, "", {.input_fd = ends[0], .write_notice_fd = notices[1], .poll_error = EINVAL});
+    writer.join();
+    for (int fd : {ends[0], notices[0], notices[1]})
+        close(fd);
+    EXPECT_EQ(result.out, "$\n");
+    EXPECT_EQ(result.exit_status, 0);
+}
+
 TEST(OutputBlocksTest, ARunFromAFileWritesOnlyFullBlocks)
 {
-    // Lines of 8 bytes fill the program's input buffer exactly, so between
-    // two commands it is empty now and then; a file never makes the program
-    // wait, so that ends in no flush.
-    std::string script;
-    for (int i = 0; i < 40000; ++i)
-        script += "bogus 1\n";
-    std::string path = scratch_path("blocks.txt");
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    fputs(script.c_str(), file);
-    fclose(file);
+    // The program's input buffer is empty between two commands now and
+    // then; a file never makes the program wait, so that ends in no flush.
+    std::string path = write_scratch_file("blocks.txt", unknown_words_script());
     int input = open_or_die(path.c_str(), O_RDONLY);
     ProgramResult result =
         run_program_with_streams({AVLTREE_PROGRAM}, "", {.input_fd = input, .count_output_writes = true});

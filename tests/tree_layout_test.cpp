@@ -12,6 +12,7 @@
 #include "listing_reader.h"
 #include "tree_check.h"
 #include "tree_layout.h"
+#include "tree_shapes.h"
 
 namespace {
 
@@ -129,33 +130,6 @@ void expect_layout_sound(const ListedTree& tree)
         SCOPED_TRACE(null_leaves ? "with null leaves" : "without null leaves");
         EXPECT_EQ(check_layout(tree, lay_out_tree(tree, null_leaves), null_leaves), "");
     }
-}
-
-// Every shape of binary tree with n nodes, as children in in-order
-// numbering and a root.
-struct Shape {
-    std::vector<std::pair<int32_t, int32_t>> children;
-    int32_t root = -1;
-};
-
-std::vector<Shape> every_shape(int n)
-{
-    if (n == 0)
-        return {Shape{}};
-    std::vector<Shape> shapes;
-    for (int k = 0; k < n; ++k) {
-        std::vector<Shape> rights = every_shape(n - 1 - k);
-        for (const Shape& left : every_shape(k)) {
-            for (const Shape& right : rights) {
-                Shape shape{left.children, k};
-                shape.children.emplace_back(left.root, right.root < 0 ? -1 : right.root + k + 1);
-                for (auto [l, r] : right.children)
-                    shape.children.emplace_back(l < 0 ? -1 : l + k + 1, r < 0 ? -1 : r + k + 1);
-                shapes.push_back(shape);
-            }
-        }
-    }
-    return shapes;
 }
 
 // The mirror image: in-order reversed, children swapped.

@@ -10,15 +10,6 @@
 
 namespace {
 
-TEST(UtilTest, MinAndMax)
-{
-    EXPECT_EQ(min_int(-1, 2), -1);
-    EXPECT_EQ(min_int(2, -1), -1);
-    EXPECT_EQ(min_int(7, 7), 7);
-    EXPECT_EQ(max_int(-1, 2), 2);
-    EXPECT_EQ(max_int(INT_MIN, INT_MAX), INT_MAX);
-}
-
 TEST(UtilTest, CeilPow2)
 {
     const std::pair<int, int> cases[] = {

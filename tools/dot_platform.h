@@ -1,4 +1,5 @@
-// dot_platform: what avltree-dot does differently on each platform.
+// dot_platform: what avltree-dot (and avltree-diff, which reads its script
+// as bytes and has the same help switch) does differently on each platform.
 #pragma once
 
 #include <cstdio>

@@ -33,6 +33,17 @@ struct Geometry {
     int32_t levels;
 };
 
+// Where one tree of a graph goes: its items' names begin with prefix, it
+// stands x_offset node widths right of the graph's left edge and y_offset
+// levels below its top, and its marked nodes are outlined.
+struct Placement {
+    std::string_view prefix;
+    double x_offset = 0;
+    double y_offset = 0;
+    const std::vector<bool>* marked = nullptr;  // by node, or none
+    int32_t doubled = -1;                       // a marked node drawn with a double outline
+};
+
 // Writes to the sink in pieces.
 class Text {
 public:
@@ -110,20 +121,24 @@ std::string heights_text(const ListedTree& tree, const ListedNode& node)
     return "h" + std::to_string(node.height) + " b" + signed_text(balance_of(tree, node));
 }
 
-Geometry measure(const ListedTree& tree, const DotOptions& options, int32_t levels)
+// The geometry that every node of trees fits.
+Geometry measure(const std::vector<const ListedTree*>& trees, const DotOptions& options, int32_t levels)
 {
     double widest = 0;
     double widest_heights = 0;
-    for (const ListedNode& node : tree.nodes) {
-        int32_t value = node.value;
-        // Digits and a sign, without a string for each node.
-        int chars = value < 0 ? 2 : 1;
-        for (int64_t rest = std::abs(int64_t{value}); rest >= 10; rest /= 10)
-            ++chars;
-        widest = std::max(widest, chars * em_per_char * value_font);
-        if (options.heights)
-            widest_heights = std::max(
-                widest_heights, static_cast<double>(heights_text(tree, node).size()) * em_per_char * heights_font);
+    for (const ListedTree* tree_of_graph : trees) {
+        const ListedTree& tree = *tree_of_graph;
+        for (const ListedNode& node : tree.nodes) {
+            int32_t value = node.value;
+            // Digits and a sign, without a string for each node.
+            int chars = value < 0 ? 2 : 1;
+            for (int64_t rest = std::abs(int64_t{value}); rest >= 10; rest /= 10)
+                ++chars;
+            widest = std::max(widest, chars * em_per_char * value_font);
+            if (options.heights)
+                widest_heights = std::max(
+                    widest_heights, static_cast<double>(heights_text(tree, node).size()) * em_per_char * heights_font);
+        }
     }
     double width = std::max(widest, widest_heights);
     double height = value_font * line_height + (options.heights ? heights_font * line_height : 0);
@@ -132,10 +147,10 @@ Geometry measure(const ListedTree& tree, const DotOptions& options, int32_t leve
 }
 
 // pos="x,y!": x from the left, y up from the lowest level, in points.
-void write_position(Text& out, const Geometry& geometry, LayoutPoint at)
+void write_position(Text& out, const Geometry& geometry, const Placement& placement, LayoutPoint at)
 {
-    double x = (at.x + 0.5) * geometry.pitch;
-    double y = (geometry.levels - 1 - at.y + 0.5) * geometry.level_pitch;
+    double x = (placement.x_offset + at.x + 0.5) * geometry.pitch;
+    double y = (geometry.levels - 1 - (placement.y_offset + at.y) + 0.5) * geometry.level_pitch;
     out << "pos=\"" << x << ',' << y << "!\"";
 }
 
@@ -169,12 +184,12 @@ void write_escaped(Text& out, std::string_view text)
     }
 }
 
-void write_node(Text& out, const ListedTree& tree, size_t i, const Geometry& geometry, LayoutPoint at,
-                const DotOptions& options)
+void write_node(Text& out, const ListedTree& tree, size_t i, const Geometry& geometry, const Placement& placement,
+                LayoutPoint at, const DotOptions& options)
 {
     const ListedNode& node = tree.nodes[i];
     int32_t balance = balance_of(tree, node);
-    out << "    n" << static_cast<int64_t>(i) << " [label=";
+    out << "    " << placement.prefix << 'n' << static_cast<int64_t>(i) << " [label=";
     if (options.heights) {
         out << '<' << node.value << "<BR/><FONT POINT-SIZE=\"" << heights_font << "\">" << heights_text(tree, node)
             << "</FONT>>, fillcolor=\""
@@ -186,8 +201,13 @@ void write_node(Text& out, const ListedTree& tree, size_t i, const Geometry& geo
     } else {
         out << '"' << node.value << '"';
     }
+    if (placement.marked != nullptr && (*placement.marked)[i]) {
+        out << ", color=\"#d93025\", penwidth=2.5";
+        if (placement.doubled == static_cast<int32_t>(i))
+            out << ", peripheries=2";
+    }
     out << ", ";
-    write_position(out, geometry, at);
+    write_position(out, geometry, placement, at);
     out << ", tooltip=\"" << node.value << ": height " << node.height << ", balance " << signed_text(balance)
         << ", in-order rank " << static_cast<int64_t>(i + 1) << " of " << static_cast<int64_t>(tree.nodes.size())
         << "\"]";
@@ -195,8 +215,9 @@ void write_node(Text& out, const ListedTree& tree, size_t i, const Geometry& geo
 }
 
 // n<i> for node i, e<k> for null leaf k when the node is missing.
-void write_child(Text& out, int32_t node, size_t leaf)
+void write_child(Text& out, const Placement& placement, int32_t node, size_t leaf)
 {
+    out << placement.prefix;
     if (node >= 0)
         out << 'n' << node;
     else
@@ -204,8 +225,8 @@ void write_child(Text& out, int32_t node, size_t leaf)
 }
 
 // The edges below node i, and the invisible node that keeps them apart.
-void write_edges(Text& out, const ListedTree& tree, size_t i, const Geometry& geometry, const TreeLayout& layout,
-                 const DotOptions& options)
+void write_edges(Text& out, const ListedTree& tree, size_t i, const Geometry& geometry, const Placement& placement,
+                 const TreeLayout& layout, const DotOptions& options)
 {
     const ListedNode& node = tree.nodes[i];
     bool left = node.left >= 0 || options.null_leaves;
@@ -213,32 +234,30 @@ void write_edges(Text& out, const ListedTree& tree, size_t i, const Geometry& ge
     if (!left && !right)
         return;
     auto name = static_cast<int64_t>(i);
+    std::string_view prefix = placement.prefix;
     if (left) {
-        out << "    n" << name << " -> ";
-        write_child(out, node.left, i);
+        out << "    " << prefix << 'n' << name << " -> ";
+        write_child(out, placement, node.left, i);
         out.end_line();
     }
-    out << "    m" << name << " [label=\"\", width=0, style=invis, ";
-    write_position(out, geometry, {layout.nodes[i].x, layout.nodes[i].y + 1});
+    out << "    " << prefix << 'm' << name << " [label=\"\", width=0, style=invis, ";
+    write_position(out, geometry, placement, {layout.nodes[i].x, layout.nodes[i].y + 1});
     out << ']';
     out.end_line();
-    out << "    n" << name << " -> m" << name << " [style=invis, weight=10]";
+    out << "    " << prefix << 'n' << name << " -> " << prefix << 'm' << name << " [style=invis, weight=10]";
     out.end_line();
     if (right) {
-        out << "    n" << name << " -> ";
-        write_child(out, node.right, i + 1);
+        out << "    " << prefix << 'n' << name << " -> ";
+        write_child(out, placement, node.right, i + 1);
         out.end_line();
     }
 }
 
-}  // namespace
-
-void write_dot_graph(const ListedTree& tree, int64_t number, const DotOptions& options, TextSink& sink)
+// The graph's first lines: its name, its attributes and the nodes' and
+// edges' defaults.
+void write_graph_start(Text& out, std::string_view name, const Geometry& geometry, const DotOptions& options)
 {
-    TreeLayout layout = lay_out_tree(tree, options.null_leaves);
-    Geometry geometry = measure(tree, options, std::max(layout.levels, 1));
-    Text out(sink);
-    out << "digraph tree_" << number << " {\n    graph [ordering=out, nodesep=0.1, ranksep=0.3";
+    out << "digraph " << name << " {\n    graph [ordering=out, nodesep=0.1, ranksep=0.3";
     if (!options.caption.empty()) {
         out << ", label=\"";
         write_escaped(out, options.caption);
@@ -255,27 +274,82 @@ void write_dot_graph(const ListedTree& tree, int64_t number, const DotOptions& o
     out.end_line();
     out << "    edge [arrowhead=none]";
     out.end_line();
+}
+
+// Every node, null leaf and edge of one tree.
+void write_tree(Text& out, const ListedTree& tree, const TreeLayout& layout, const Geometry& geometry,
+                const Placement& placement, const DotOptions& options)
+{
     if (tree.nodes.empty()) {
-        out << "    empty [shape=point, width=0.06, tooltip=\"the empty tree\", ";
-        write_position(out, geometry, {0, 0});
+        out << "    " << placement.prefix << "empty [shape=point, width=0.06, tooltip=\"the empty tree\", ";
+        write_position(out, geometry, placement, {0, 0});
         out << ']';
         out.end_line();
     }
     for (size_t i = 0; i < tree.nodes.size(); ++i)
-        write_node(out, tree, i, geometry, layout.nodes[i], options);
+        write_node(out, tree, i, geometry, placement, layout.nodes[i], options);
     if (!tree.nodes.empty()) {
         for (size_t k = 0; k < layout.null_leaves.size(); ++k) {
             const NullLeaf& leaf = layout.null_leaves[k];
-            out << "    e" << static_cast<int64_t>(k) << " [shape=point, width=0.06, tooltip=\"the empty "
-                << (leaf.right ? "right" : "left") << " subtree of "
-                << tree.nodes[static_cast<size_t>(leaf.parent)].value << "\", ";
-            write_position(out, geometry, leaf.at);
+            out << "    " << placement.prefix << 'e' << static_cast<int64_t>(k)
+                << " [shape=point, width=0.06, tooltip=\"the empty " << (leaf.right ? "right" : "left")
+                << " subtree of " << tree.nodes[static_cast<size_t>(leaf.parent)].value << "\", ";
+            write_position(out, geometry, placement, leaf.at);
             out << ']';
             out.end_line();
         }
     }
     for (size_t i = 0; i < tree.nodes.size(); ++i)
-        write_edges(out, tree, i, geometry, layout, options);
+        write_edges(out, tree, i, geometry, placement, layout, options);
+}
+
+}  // namespace
+
+void write_dot_graph(const ListedTree& tree, int64_t number, const DotOptions& options, TextSink& sink)
+{
+    TreeLayout layout = lay_out_tree(tree, options.null_leaves);
+    Geometry geometry = measure({&tree}, options, std::max(layout.levels, 1));
+    Text out(sink);
+    write_graph_start(out, "tree_" + std::to_string(number), geometry, options);
+    write_tree(out, tree, layout, geometry, {}, options);
+    out << "}\n";
+    out.flush();
+}
+
+void write_dot_trees_side_by_side(const std::vector<MarkedTree>& trees, std::string_view name,
+                                  const DotOptions& options, TextSink& sink)
+{
+    // Two node widths between neighbouring trees.
+    constexpr double tree_gap = 2;
+    std::vector<TreeLayout> layouts;
+    std::vector<const ListedTree*> listed;
+    int32_t levels = 1;
+    for (const MarkedTree& marked : trees) {
+        layouts.push_back(lay_out_tree(*marked.tree, options.null_leaves));
+        listed.push_back(marked.tree);
+        levels = std::max(levels, layouts.back().levels);
+    }
+    // A row above the trees for their captions.
+    Geometry geometry = measure(listed, options, levels + 1);
+    Text out(sink);
+    write_graph_start(out, name, geometry, options);
+    double x_offset = 0;
+    for (size_t k = 0; k < trees.size(); ++k) {
+        const MarkedTree& marked = trees[k];
+        std::string prefix = "t" + std::to_string(k) + "_";
+        const TreeLayout& layout = layouts[k];
+        // The caption on the top row, the tree's levels below it.
+        Placement placement{prefix, x_offset, 0, nullptr, -1};
+        out << "    " << prefix << "caption [shape=plaintext, style=\"\", fixedsize=false, width=0, label=\"";
+        write_escaped(out, marked.caption);
+        out << "\", ";
+        write_position(out, geometry, placement, {layout.width / 2, 0});
+        out << ']';
+        out.end_line();
+        placement = {prefix, x_offset, 1, marked.marked.empty() ? nullptr : &marked.marked, marked.doubled};
+        write_tree(out, *marked.tree, layout, geometry, placement, options);
+        x_offset += layout.width + 1 + tree_gap;
+    }
     out << "}\n";
     out.flush();
 }

@@ -14,12 +14,15 @@
 //   factor and in-order rank, which tell equal values apart.
 // Nodes are named n0, n1, ... in in-order, null leaves e0, e1, ... in
 // in-order, the invisible middle nodes m0, m1, ... after their parents; an
-// empty tree is a single point named empty.
+// empty tree is a single point named empty. Several trees side by side in
+// one graph are laid out each on its own, their items' names prefixed with
+// t0_, t1_, ..., each under a caption of its own.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "listed_tree.h"
 
@@ -41,3 +44,16 @@ protected:
 /// Writes tree as the graph tree_<number> to sink, in pieces of about 64 KiB,
 /// so that the text of a large tree is never held whole.
 void write_dot_graph(const ListedTree& tree, int64_t number, const DotOptions& options, TextSink& sink);
+
+/// A tree to draw beside others, with the nodes to mark.
+struct MarkedTree {
+    const ListedTree* tree;
+    std::string caption;       // above the tree
+    std::vector<bool> marked;  // by node: outlined in red; empty for none
+    int32_t doubled = -1;      // a marked node drawn with a double outline too
+};
+
+/// Writes trees side by side, from left to right, as the one graph name,
+/// with their roots on one level.
+void write_dot_trees_side_by_side(const std::vector<MarkedTree>& trees, std::string_view name,
+                                  const DotOptions& options, TextSink& sink);

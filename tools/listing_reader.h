@@ -97,6 +97,9 @@ public:
     /// completed.
     bool between_listings() const { return phase_ == Phase::between; }
 
+    /// True while a failure report has been begun but not completed.
+    bool in_failure_report() const { return phase_ == Phase::report; }
+
 private:
     enum class Phase { between, listing, report, failed };
 

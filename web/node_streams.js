@@ -10,7 +10,8 @@
 // - a read or write that would block on a descriptor left non-blocking by
 //   whoever started node waits and tries again;
 // - standard input answers poll truthfully: it is readable when bytes wait,
-//   or when the input has ended, and not otherwise (see poll_input below).
+//   or when the input has ended, and not otherwise (see poll_input below);
+//   once it has ended, every read gives the end, as the C library's do.
 //
 // A failed consistency check aborts the program; under node that ends the
 // process by SIGABRT, as it does the native program.
@@ -104,6 +105,10 @@ function install_node_streams() {
             ahead = n < ahead.length ? ahead.subarray(n) : null;
             return n;
         }
+        // The end poll_input has read: a terminal tells it once, and a read
+        // of descriptor 0 would wait for more.
+        if (input_ended)
+            return 0;
         for (;;) {
             try {
                 var got = fs.readSync(0, buffer, offset, length, null);

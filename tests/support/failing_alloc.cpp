@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "failing_alloc_platform.h"
 
@@ -16,6 +17,9 @@ bool fail_from_on;
 long outstanding;
 long bytes;
 long peak;
+// The bytes asked for by the first allocations, for the report.
+size_t sizes[4096];
+long sizes_kept;
 
 void count_block(void* block, int sign)
 {
@@ -27,9 +31,11 @@ void count_block(void* block, int sign)
         peak = bytes;
 }
 
-bool next_allocation_fails()
+bool next_allocation_fails(size_t size)
 {
     ++seen;
+    if (sizes_kept < static_cast<long>(std::size(sizes)))
+        sizes[sizes_kept++] = size;
     return fail_at != 0 && (seen == fail_at || (fail_from_on && seen > fail_at));
 }
 
@@ -48,8 +54,15 @@ __attribute__((constructor)) void arm_from_environment()
 // runtime's own dump, say) is not the program's and never fails.
 __attribute__((destructor)) void report_allocations()
 {
-    if (getenv("AVLTREE_FAIL_AT") != nullptr)
-        fprintf(stderr, "allocations %ld outstanding %ld peak %ld\n", seen, outstanding, peak);
+    if (getenv("AVLTREE_FAIL_AT") != nullptr) {
+        fprintf(stderr, "allocations %ld outstanding %ld peak %ld", seen, outstanding, peak);
+        if (getenv("AVLTREE_ALLOCATION_SIZES") != nullptr) {
+            fprintf(stderr, " sizes");
+            for (long i = 0; i < sizes_kept; ++i)
+                fprintf(stderr, " %zu", sizes[i]);
+        }
+        fprintf(stderr, "\n");
+    }
     fail_at = 0;
 }
 
@@ -58,6 +71,7 @@ __attribute__((destructor)) void report_allocations()
 void fail_allocation_at(long n, bool from_on)
 {
     seen = 0;
+    sizes_kept = 0;
     fail_at = n;
     fail_from_on = from_on;
 }
@@ -81,7 +95,7 @@ extern "C" {
 
 void* __wrap_malloc(size_t size)
 {
-    if (next_allocation_fails())
+    if (next_allocation_fails(size))
         return nullptr;
     void* block = __real_malloc(size);
     if (block != nullptr)
@@ -92,7 +106,7 @@ void* __wrap_malloc(size_t size)
 
 void* __wrap_realloc(void* block, size_t size)
 {
-    if (next_allocation_fails())
+    if (next_allocation_fails(size))
         return nullptr;
     // The old block's size must be read before realloc may free it.
     long old_size = block != nullptr ? static_cast<long>(usable_size(block)) : 0;

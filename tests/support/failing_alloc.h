@@ -7,7 +7,9 @@
 // to fail every allocation from the n-th on; 0 fails none) at start-up, and
 // writes "allocations <a> outstanding <b> peak <c>\n" to standard error when
 // it exits: allocations attempted, blocks left, and the most bytes held at
-// once.
+// once. With AVLTREE_ALLOCATION_SIZES set too, the line ends instead in
+// " sizes" and the bytes each allocation asked for, in their order (of the
+// first 4096 allocations).
 #pragma once
 
 /// Makes the n-th allocation from now fail (counting from 1), or, with

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 ProgramResult run_program(const std::vector<std::string>& command, const std::string& input,
                           const std::vector<std::pair<std::string, std::string>>& env)
 {
@@ -12,6 +14,26 @@ ProgramResult run_program(const std::vector<std::string>& command, const std::st
 std::string scratch_path(const std::string& name)
 {
     return testing::TempDir() + std::to_string(getpid()) + "-" + name;
+}
+
+std::string write_scratch_file(const std::string& name, const std::string& text)
+{
+    std::string path = scratch_path(name);
+    FILE* file = fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr) << path;
+    if (file != nullptr) {
+        fwrite(text.data(), 1, text.size(), file);
+        fclose(file);
+    }
+    return path;
+}
+
+std::string unknown_words_script()
+{
+    std::string script;
+    for (int i = 0; i < 40000; ++i)
+        script += "bogus 1\n";
+    return script;
 }
 
 std::string large_listing_script()

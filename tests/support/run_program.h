@@ -23,7 +23,7 @@ ProgramResult run_program(const std::vector<std::string>& command, const std::st
 
 /// How a test replaces the program's standard streams, and which of its
 /// system calls fail. Linux only, but for input_fd and output_fd (the C
-/// runtime's descriptors on Windows) and closed.
+/// runtime's descriptors on Windows), closed and count_output_writes.
 struct StreamSetup {
     static constexpr int closed = -2;
     int input_fd = -1;                    // instead of the input pipe
@@ -37,7 +37,11 @@ struct StreamSetup {
     int failing_write = 0;
     int failing_write_error = 0;
     bool count_output_writes = false;
+    // When not -1: a byte is written here as each write to standard output
+    // is answered, failed or let through, so that a test can wait for it.
+    int write_notice_fd = -1;
     int madvise_error = 0;  // an errno that every madvise fails with
+    int poll_error = 0;     // an errno that every poll fails with
 };
 
 /// run_program with the program's streams set up as streams says.
@@ -70,8 +74,9 @@ int open_or_die(const char* path, int flags);
 /// The write end of a pipe whose reader has gone, closed on exec. Linux only.
 int pipe_without_reader();
 
-/// From here on, in this process and what it execs, closing standard output
-/// and madvise fail as streams says (the other settings are the runner's).
+/// From here on, in this process and what it execs, closing standard output,
+/// madvise and poll fail as streams says (the other settings are the
+/// runner's).
 /// Linux only; for a death test's child.
 void make_system_calls_fail(const StreamSetup& streams);
 
@@ -79,6 +84,13 @@ void make_system_calls_fail(const StreamSetup& streams);
 /// directory, with the process's id in its name, so that test runs side by
 /// side never share one.
 std::string scratch_path(const std::string& name);
+
+/// Writes text to a new scratch file (see scratch_path); its path.
+std::string write_scratch_file(const std::string& name, const std::string& text);
+
+/// 40,000 lines of an unknown word and an argument, 8 bytes each, which
+/// fill the program's 64 KiB input buffer exactly, now and then.
+std::string unknown_words_script();
 
 /// The avltree executable under test.
 ProgramResult run_avltree(const std::string& input);

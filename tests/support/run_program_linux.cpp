@@ -44,7 +44,7 @@ std::vector<std::string> command_line(const std::vector<std::string>& command)
 // A seccomp filter program, held in place so that installing it takes no
 // allocation.
 struct SystemCallFilter {
-    std::array<sock_filter, 24> code;
+    std::array<sock_filter, 32> code;
     unsigned short length = 0;
     bool supervised = false;  // writes to standard output go by the test process
 
@@ -75,7 +75,11 @@ SystemCallFilter system_call_filter(const StreamSetup& streams)
     }
     if (streams.madvise_error != 0)
         filter.add({load_number, jump_unless(SYS_madvise, 1), error_return(streams.madvise_error)});
-    filter.supervised = streams.failing_write != 0 || streams.count_output_writes;
+    if (streams.poll_error != 0) {
+        filter.add({load_number, jump_unless(SYS_poll, 1), error_return(streams.poll_error), jump_unless(SYS_ppoll, 1),
+                    error_return(streams.poll_error)});
+    }
+    filter.supervised = streams.failing_write != 0 || streams.count_output_writes || streams.write_notice_fd >= 0;
     if (filter.supervised) {
         // Closing standard output too, after which descriptor 1 may be a
         // file the program opens (the coverage runtime's, say).
@@ -153,11 +157,15 @@ void supervise_writes(int supervisor, const StreamSetup& streams, int* writes)
         seccomp_notif_resp answer = {};
         answer.id = call.id;
         closed = closed || call.data.nr == SYS_close;
-        if (!closed && call.data.nr == SYS_write && ++*writes == streams.failing_write)
+        bool output_write = !closed && call.data.nr == SYS_write;
+        if (output_write && ++*writes == streams.failing_write)
             answer.error = -streams.failing_write_error;
         else
             answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
         ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &answer);
+        if (output_write && streams.write_notice_fd >= 0) {
+            [[maybe_unused]] ssize_t noticed = write(streams.write_notice_fd, "w", 1);
+        }
     }
     close(listener);
 }

@@ -8,40 +8,11 @@
 #include <thread>
 
 #include "check_death.h"
+#include "command_line_win32.h"
 #include "run_program.h"
 #include "start_process_win32.h"
 
 namespace {
-
-// One argument as the C runtime's command-line parser reads it back: quoted,
-// with the backslashes before a quote doubled.
-void append_quoted(std::string* line, const std::string& word)
-{
-    line->push_back('"');
-    size_t backslashes = 0;
-    for (char c : word) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        line->append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-        backslashes = 0;
-        line->push_back(c);
-    }
-    line->append(2 * backslashes, '\\');
-    line->push_back('"');
-}
-
-std::string command_line(const std::vector<std::string>& command)
-{
-    std::string line;
-    for (const std::string& word : command) {
-        if (!line.empty())
-            line.push_back(' ');
-        append_quoted(&line, word);
-    }
-    return line;
-}
 
 bool same_name(const std::string& a, const std::string& b)
 {
@@ -94,6 +65,39 @@ void read_all(HANDLE pipe, std::string* sink)
         sink->append(chunk, n);
 }
 
+// A pipe for the child's standard output that keeps each of its writes as a
+// message of its own, so that they can be counted: a named pipe in message
+// mode, whose writing end the child inherits.
+void make_message_pipe(HANDLE* read_end, HANDLE* write_end)
+{
+    static int made;
+    std::string name =
+        "\\\\.\\pipe\\avltree-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(made++);
+    *read_end = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND,
+                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 1 << 16, 0, nullptr);
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    *write_end = CreateFileA(name.c_str(), GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr);
+    if (*read_end == INVALID_HANDLE_VALUE || *write_end == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("CreateNamedPipe failed");
+}
+
+// read_all for a message pipe: also counts the messages into *writes.
+void read_messages(HANDLE pipe, std::string* sink, int* writes)
+{
+    char chunk[65536];
+    DWORD n;
+    *writes = 0;
+    for (bool message_ends = true;;) {
+        bool read = ReadFile(pipe, chunk, sizeof chunk, &n, nullptr) != 0;
+        if (!read && GetLastError() != ERROR_MORE_DATA)
+            break;
+        // The rest of a message longer than the chunk comes in the next read.
+        *writes += message_ends ? 1 : 0;
+        message_ends = read;
+        sink->append(chunk, n);
+    }
+}
+
 // The program writes text-mode output, a CR before every LF; this undoes
 // exactly that.
 // The handle under a C runtime file descriptor, made inheritable.
@@ -126,7 +130,10 @@ ProgramResult run_program_with_streams(const std::vector<std::string>& command, 
         throw std::invalid_argument("a stream setup that only POSIX systems have");
     HANDLE in_read, in_write, out_read, out_write, err_read, err_write;
     make_pipe(&in_read, &in_write, true);
-    make_pipe(&out_read, &out_write, false);
+    if (streams.count_output_writes)
+        make_message_pipe(&out_read, &out_write);
+    else
+        make_pipe(&out_read, &out_write, false);
     make_pipe(&err_read, &err_write, false);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
@@ -136,7 +143,7 @@ ProgramResult run_program_with_streams(const std::vector<std::string>& command, 
         : streams.output_fd >= 0                                  ? inherited_handle(streams.output_fd)
                                                                   : out_write;
     startup.hStdError = err_write;
-    std::string line = command_line(command);
+    std::string line = windows_command_line(command);
     std::string block = environment_block(env);
     PROCESS_INFORMATION process;
     bool started = start_process("run_program", line, 0, block.data(), &startup, &process);
@@ -159,7 +166,10 @@ ProgramResult run_program_with_streams(const std::vector<std::string>& command, 
         CloseHandle(in_write);
     });
     std::thread error_reader(read_all, err_read, &result.err);
-    read_all(out_read, &result.out);
+    if (streams.count_output_writes)
+        read_messages(out_read, &result.out, &result.output_writes);
+    else
+        read_all(out_read, &result.out);
     error_reader.join();
     feeder.join();
     CloseHandle(out_read);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "listing.h"
+
 void TreeDeleter::operator()(TreeNode* header) const
 {
     destroy_avltree(header);

@@ -32,10 +32,15 @@ int check_subtree(const TreeNode* node, long lo, long hi, std::string* why)
 
 std::string verify_tree(const TreeNode* header)
 {
-    if (header->parent != nullptr || header->rchild != nullptr || header->value != 0 || header->height != 0)
-        return "header: fields besides lchild are set";
+    if (header->parent != nullptr || header->value != 0 || header->height != 0)
+        return "header: parent, value or height is set";
     if (header->lchild != nullptr && header->lchild->parent != header)
         return "root: parent is not the header";
+    const TreeNode* last = header->lchild;
+    while (last != nullptr && last->rchild != nullptr)
+        last = last->rchild;
+    if (header->rchild != nullptr && header->rchild != last)
+        return "header: rchild is not the last node in order";
     std::string why;
     check_subtree(header->lchild, LONG_MIN, LONG_MAX, &why);
     return why;

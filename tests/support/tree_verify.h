@@ -13,7 +13,8 @@
 int check_subtree(const TreeNode* node, long lo, long hi, std::string* why);
 
 /// "" for a well-formed tree, else what broke first. Also checks the root's
-/// link to the header and the header's own fields.
+/// link to the header and the header's own fields, its rchild null or the
+/// last node in order.
 std::string verify_tree(const TreeNode* header);
 
 std::vector<int> inorder_values(const TreeNode* header);

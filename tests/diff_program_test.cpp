@@ -1,0 +1,343 @@
+// avltree-diff end to end: faulty tree programs made from avltree's own
+// sources, each reported at its line with its kind of difference; programs
+// that agree, crash, hang or write what avltree never writes; scripts with
+// bytes of every kind, sent as they are; long scripts, bisected.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "scratch_file.h"
+
+namespace {
+
+using testing::AnyOf;
+using testing::HasSubstr;
+
+std::string faulty(const std::string& name)
+{
+    return AVLTREE_FAULTY_PROGRAM_PREFIX + name + AVLTREE_EXECUTABLE_SUFFIX;
+}
+
+// avltree-diff on script, with options before it, against program.
+ProgramResult run_diff(const std::string& script, const std::vector<std::string>& program,
+                       const std::vector<std::string>& options = {})
+{
+    ScratchFile file("diff-script.txt", script);
+    std::vector<std::string> command = {AVLTREE_DIFF_PROGRAM};
+    command.insert(command.end(), options.begin(), options.end());
+    command.push_back(file.path);
+    command.push_back("--");
+    command.insert(command.end(), program.begin(), program.end());
+    return run_program(command, "");
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A report with its lines joined, so that a sentence reads the same however
+// the report wraps it.
+std::string flowed(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+std::string inserts(int from, int to)
+{
+    std::string script;
+    for (int value = from; value <= to; ++value)
+        script += "insert " + std::to_string(value) + "\n";
+    return script;
+}
+
+// Each faulty program, on a script that shows its fault: the status, the
+// line, and what the report says there (on standard output for a
+// difference, on standard error when the program fails).
+TEST(DiffProgramTest, FindsEachFaultyProgramsFaultAtItsLine)
+{
+    struct Case {
+        const char* program;
+        std::string script;
+        std::vector<std::string> options;
+        int status;
+        std::string line;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"forgotten_height",
+         inserts(1, 8),
+         {},
+         1,
+         "after line 6:\n    insert 6\n",
+         {"A height off by one, seen as a balance rule broken in their tree. They part at root: 4 here, 2 there.",
+          "Their tree is out of balance at root (2): its subtrees are 1 and 3 levels high"}},
+        {"wrong_double_rotation",
+         "insert 50\ninsert 20\ninsert 80\ninsert 10\ninsert 30\ninsert 25\n",
+         {},
+         1,
+         "after line 6:\n    insert 25\n",
+         {"A value in another place, at root, left, right: 25 here, nothing there.",
+          "Their tree is out of order: in-order, 25 comes after 30."}},
+        {"equal_right",
+         "insert 5\ninsert 5\n",
+         {},
+         1,
+         "after line 2:\n    insert 5\n",
+         {"Equal values placed on the other side, at root, left: 5 here, nothing there.",
+          "That is a common and legitimate choice"}},
+        {"successor_delete",
+         "insert 2\ninsert 1\ninsert 3\ndelete 2\n",
+         {},
+         1,
+         "after line 4:\n    delete 2\n",
+         {"A value in another place, at root: 1 here, 3 there.",
+          "Both trees hold the same values, in the same order."}},
+        {"lost_subtree",
+         "insert 2\ninsert 1\ninsert 3\ninsert 4\ndelete 3\n",
+         {},
+         1,
+         "after line 5:\n    delete 3\n",
+         {"A subtree missing: their tree holds 2 values, ours 3. They part at root, right: 4 here, nothing there.",
+          "Only in ours: 4."}},
+        {"own_message",
+         "insert 1\nfoo\n",
+         {},
+         1,
+         "after line 2:\n    foo\n",
+         {"Output that is not part of a listing: PROGRAM wrote a line that avltree never writes (neither a listing's "
+          "line nor an answer that avltree gives):\n        foo: unknown command.\n"}},
+        {"binary_output",
+         "insert 1\n",
+         {},
+         1,
+         "after line 1:\n    insert 1\n",
+         {"PROGRAM wrote a line that avltree never writes (neither \"$\" nor a value):\n        \t\x01\n"}},
+        {"crash_at_100",
+         inserts(1, 120),
+         {},
+         2,
+         "after line 100:\n    insert 100\nUp to line 99 it answered as avltree does.\n",
+         {"avltree-diff: PROGRAM "}},
+        {"exit_status_3",
+         "insert 1\ninsert 2\n",
+         {},
+         2,
+         "exited with status 3, at the end of its input, after line 2:\n    insert 2\n"
+         "It answered every line as avltree does.\n",
+         {}},
+        {"answer_at_end",
+         "insert 1\n",
+         {},
+         1,
+         ", at the end of its input, after line 1:\n    insert 1\n",
+         {"At the end of the input, after the last listing:\n    avltree:\n        (nothing)\n    PROGRAM:\n"
+          "        bye: not a command.\n"}},
+        {"hang_at_50",
+         inserts(1, 60),
+         {"--timeout", "2"},
+         2,
+         "after line 50:\n    insert 50\n",
+         {"avltree-diff: PROGRAM stopped answering, and was ended, "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        std::string program = faulty(c.program);
+        ProgramResult result = run_diff(c.script, {program}, c.options);
+        std::string report = c.status == 1 ? result.out : result.err;
+        for (size_t at; (at = report.find(program)) != std::string::npos;)
+            report.replace(at, program.size(), "PROGRAM");
+        EXPECT_EQ(result.exit_status, c.status);
+        EXPECT_THAT(report, HasSubstr(c.line));
+        for (const std::string& text : c.says)
+            EXPECT_THAT(flowed(report), HasSubstr(flowed(text)));
+        if (c.status == 2) {
+            EXPECT_EQ(result.out, "");
+        }
+    }
+}
+
+TEST(DiffProgramTest, ReportsACrashWithItsStatusOrSignal)
+{
+    ProgramResult result = run_diff(inserts(1, 120), {faulty("crash_at_100")});
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_THAT(result.err,
+                AnyOf(HasSubstr(" was ended by signal 6 (Aborted), after line 100:"),
+                      HasSubstr(" exited with status 3, after line 100:")));
+}
+
+// The whole report of one faulty program, as its user sees it.
+TEST(DiffProgramTest, ReportsTheTreesSidewaysWithTheNodeMarked)
+{
+    std::string program = faulty("successor_delete");
+    ProgramResult result = run_diff("insert 2\ninsert 1\ninsert 3\ndelete 2\n", {program});
+    std::string report = result.out;
+    for (size_t at; (at = report.find(program)) != std::string::npos;)
+        report.replace(at, program.size(), "mytree");
+    size_t name_end = report.find(", after line");
+    ASSERT_NE(name_end, std::string::npos);
+    EXPECT_EQ(report.substr(name_end),
+              ", after line 4:\n"
+              "    delete 2\n"
+              "\n"
+              "A value in another place, at root: 1 here, 3 there.\n"
+              "Both trees hold the same values, in the same order.\n"
+              "\n"
+              "Here, avltree's tree after line 4:\n"
+              "\t$\n"
+              "1    <-- 1 here\n"
+              "\t\t$\n"
+              "\t3\n"
+              "\t\t$\n"
+              "\n"
+              "There, mytree's tree after line 4:\n"
+              "\t\t$\n"
+              "\t1\n"
+              "\t\t$\n"
+              "3    <-- 3 there\n"
+              "\t$\n"
+              "\n"
+              "Compared after every line.\n");
+}
+
+TEST(DiffProgramTest, AgreesWithItselfOnEveryKindOfLine)
+{
+    // Long lines run in pieces, NUL bytes, CRLF, unknown words, the
+    // script's own lists, blank lines, and a last line without a newline.
+    std::string script = inserts(1, 40) + "list\n" + std::string(1500, 'x') + " 7\n" + "insert 5\r\n" +
+        std::string("insert 6\0 and more\n", 19) + "delete 3 4\n\n \t\nLIST\n" + std::string(3000, ' ') +
+        "insert 9\ninsert 2";
+    ProgramResult result = run_diff(script, {AVLTREE_PROGRAM});
+    EXPECT_EQ(result.err, "");
+    EXPECT_THAT(result.out, HasSubstr(" agrees with avltree on every line of "));
+    EXPECT_THAT(result.out, HasSubstr("Compared after every line.\n"));
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST(DiffProgramTest, SendsTheScriptAsItIsWithAListAfterEachLine)
+{
+    ScratchFile record("diff-record.txt", "");
+    const std::string script = std::string("insert 1\r\n\0\x1a\xff\n", 14) + std::string(2000, 'y') + "\nlast";
+    ProgramResult result = run_diff(script, {AVLTREE_STAND_IN, "record", record.path});
+    // It ended without a listing, so it is run again: the first run's input
+    // comes first.
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(read_file(record.path).substr(0, script.size() + 15),
+              std::string("insert 1\r\nlist\n\0\x1a\xff\nlist\n", 24) + std::string(2000, 'y') + "\nlist\nlast");
+}
+
+TEST(DiffProgramTest, ReportsOutputWithoutEndOrNewline)
+{
+    struct Case {
+        const char* mode;
+        std::vector<std::string> arguments;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"endless lines", {"lines"}, "(neither a listing's line nor an answer that avltree gives):\n        y\n"},
+        {"an endless line", {"line"}, "(longer than any line avltree writes):\n        xxxxx"},
+        {"endless tabs", {"tabs"}, "(deeper than any tree that the commands so far can make):\n"},
+        {"a last line without a newline", {"unended", "\t$\n1\n\t$"}, "(the output's last line has no newline):\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::vector<std::string> program = {AVLTREE_STAND_IN};
+        program.insert(program.end(), c.arguments.begin(), c.arguments.end());
+        ProgramResult result = run_diff("insert 1\n\n", program);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_THAT(result.out, HasSubstr("after line 1:\n    insert 1\n"));
+        EXPECT_THAT(result.out, HasSubstr(c.says));
+    }
+}
+
+// 100,000 distinct values inserted, and at line 60,001 the value of line 1
+// once more: the trees are listed at checkpoints, and the line is found by
+// bisection.
+TEST(DiffProgramTest, BisectsALongScriptToItsLine)
+{
+    std::string script;
+    for (int i = 0; i < 100000; ++i)
+        script += "insert " + std::to_string(i == 60000 ? 0 : i * 7919 % 1000003) + "\n";
+    ProgramResult result = run_diff(script, {faulty("equal_right")});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_THAT(result.out, HasSubstr(", after line 60,001:\n    insert 0\n\nEqual values placed on the other side"));
+    EXPECT_THAT(flowed(result.out), HasSubstr("at checkpoints beyond"));
+    EXPECT_THAT(flowed(result.out), HasSubstr(" by bisection, in "));
+}
+
+TEST(DiffProgramTest, DrawsBothTreesAsOneGraph)
+{
+    ScratchFile picture("diff-picture.dot", "");
+    ProgramResult result = run_diff(inserts(1, 8), {faulty("forgotten_height")}, {"--dot", picture.path});
+    EXPECT_EQ(result.exit_status, 1);
+    std::string dot = read_file(picture.path);
+    EXPECT_THAT(dot, HasSubstr("digraph parting {"));
+    EXPECT_THAT(
+        dot, HasSubstr("t0_caption [shape=plaintext, style=\"\", fixedsize=false, width=0, label=\"avltree, here\""));
+    // The roots, 4 and 2, differ, and are where the trees part.
+    EXPECT_THAT(dot, HasSubstr("t0_n3 [label=<4<BR/>"));
+    EXPECT_THAT(dot, HasSubstr("t1_n1 [label=<2<BR/>"));
+    EXPECT_THAT(dot, HasSubstr("color=\"#d93025\", penwidth=2.5, peripheries=2"));
+    // Programs that agree give no picture.
+    ScratchFile none("diff-none.dot", "untouched");
+    EXPECT_EQ(run_diff(inserts(1, 8), {AVLTREE_PROGRAM}, {"--dot", none.path}).exit_status, 0);
+    EXPECT_EQ(read_file(none.path), "untouched");
+}
+
+TEST(DiffProgramTest, RefusesWhatItCannotRun)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const std::string no_file = scratch_path("diff-no-such-file");
+    const Case cases[] = {
+        {"nothing", {}, "avltree-diff: no SCRIPT; try avltree-diff --help\n"},
+        {"no program", {"script"}, "avltree-diff: no PROGRAM: give it after --; try avltree-diff --help\n"},
+        {"two scripts",
+         {"a", "b", "--", "x"},
+         "avltree-diff: one SCRIPT only, then -- and the PROGRAM; try "
+         "avltree-diff --help\n"},
+        {"an unknown option",
+         {"--fast", "a", "--", "x"},
+         "avltree-diff: unknown option --fast; try avltree-diff "
+         "--help\n"},
+        {"a timeout of 0",
+         {"--timeout", "0", "a", "--", "x"},
+         "avltree-diff: --timeout needs a number of seconds "
+         "above 0, not 0; try avltree-diff --help\n"},
+        {"no timeout", {"a", "--timeout"}, "avltree-diff: --timeout needs SECONDS; try avltree-diff --help\n"},
+        {"a script that is not there", {no_file, "--", AVLTREE_PROGRAM}, "avltree-diff: " + no_file + ": "},
+        {"a program that is not there",
+         {AVLTREE_SOURCE_DIR "/examples/session.txt", "--", no_file},
+         "avltree-diff: cannot start " + no_file + ": "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> command = {AVLTREE_DIFF_PROGRAM};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        ProgramResult result = run_program(command, "");
+        EXPECT_EQ(result.out, "");
+        EXPECT_THAT(result.err, HasSubstr(c.err));
+        EXPECT_EQ(result.exit_status, 2);
+    }
+    ProgramResult help = run_program({AVLTREE_DIFF_PROGRAM, "--help"}, "");
+    EXPECT_THAT(help.out, HasSubstr("Usage: avltree-diff [OPTION]... SCRIPT -- PROGRAM [ARGUMENT]...\n"));
+    EXPECT_EQ(help.exit_status, 0);
+    ProgramResult version = run_program({AVLTREE_DIFF_PROGRAM, "--version"}, "");
+    EXPECT_EQ(version.out, "avltree-diff " AVLTREE_VERSION "\n");
+    EXPECT_EQ(version.exit_status, 0);
+}
+
+}  // namespace

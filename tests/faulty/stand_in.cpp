@@ -1,0 +1,52 @@
+// stand_in: a program in the place of a tree program, for avltree-diff's
+// tests, that writes what its mode says:
+//
+//     stand_in lines         "y" lines, without end
+//     stand_in line          one line without end
+//     stand_in tabs          tabs without end
+//     stand_in unended TEXT  TEXT without a newline, and ends
+//     stand_in record FILE   adds all of its input, as it came, to FILE, and
+//                            ends without writing anything
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "dot_platform.h"
+
+namespace {
+
+[[noreturn]] void write_forever(const char* text)
+{
+    size_t length = strlen(text);
+    for (;;) {
+        if (fwrite(text, 1, length, stdout) != length)
+            _Exit(1);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "lines")
+        write_forever("y\n");
+    if (mode == "line")
+        write_forever("x");
+    if (mode == "tabs")
+        write_forever("\t");
+    if (mode == "unended" && argc == 3) {
+        fputs(argv[2], stdout);
+        return 0;
+    }
+    if (mode == "record" && argc == 3) {
+        read_stream_as_bytes(stdin);
+        FILE* file = fopen(argv[2], "ab");
+        char chunk[4096];
+        for (size_t n; file != nullptr && (n = fread(chunk, 1, sizeof chunk, stdin)) > 0;)
+            fwrite(chunk, 1, n, file);
+        return file != nullptr && fclose(file) == 0 ? 0 : 1;
+    }
+    fputs("usage: stand_in lines | line | tabs | unended TEXT | record FILE\n", stderr);
+    return 2;
+}

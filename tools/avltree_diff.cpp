@@ -1,0 +1,249 @@
+// avltree-diff: runs avltree and another program that reads the same
+// commands on one script, and reports the first line after which their
+// trees or their other output differ:
+//
+//     avltree-diff tests.txt -- ./mytree
+//
+// Exit status 0 when they agree on every line, 1 when they part, 2 for a
+// usage error, a script that can't be read, a program that can't be
+// started or that crashes, exits early or stops answering, or a report that
+// can't be written.
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diff_platform.h"
+#include "diff_report.h"
+#include "diff_script.h"
+#include "diff_search.h"
+#include "dot_platform.h"
+#include "listing_dot.h"
+#include "stream_output.h"
+#include "syserror.h"
+#include "terminal.h"
+
+namespace {
+
+constexpr char usage[] = "Usage: avltree-diff [OPTION]... SCRIPT -- PROGRAM [ARGUMENT]...\n"
+                         "Runs avltree and PROGRAM, a tree program that reads the same commands, on the\n"
+                         "lines of SCRIPT (\"-\" for standard input), with a list after each line, and\n"
+                         "reports the first line after which their trees, or their other output,\n"
+                         "differ: both trees, drawn sideways with the node where they part marked, and\n"
+                         "what kind of difference it is. PROGRAM is run as it is, without a shell.\n"
+                         "\n"
+                         "    avltree-diff tests.txt -- ./mytree\n"
+                         "\n"
+                         "      --dot FILE         also write both trees of that line to FILE, as one\n"
+                         "                         Graphviz graph, side by side, the nodes that differ\n"
+                         "                         outlined (draw it with neato -n2)\n"
+                         "      --timeout SECONDS  end a program that takes no input and writes nothing\n"
+                         "                         for SECONDS (default 10)\n"
+                         "      --help             show this help and exit (on Windows, /? too)\n"
+                         "      --version          show the version and exit\n"
+                         "\n"
+                         "While avltree's tree is small, the trees are listed after every line; beyond\n"
+                         "that at checkpoints, and the line is then found by bisection.\n"
+                         "\n"
+                         "Exit status: 0 when they agree on every line; 1 when they part; 2 for a usage\n"
+                         "error, a script that can't be read, a program that can't be started, or one\n"
+                         "that crashes, exits early or stops answering.\n";
+
+constexpr double default_timeout = 10;
+// A week: a longer time limit is no time limit.
+constexpr double longest_timeout = 7 * 24 * 3600;
+
+struct Options {
+    std::string script_path;
+    std::vector<std::string> program;
+    std::string dot_path;
+    double timeout = default_timeout;
+};
+
+// How a name shows in a message: control bytes as C escapes, so that every
+// message keeps its lines.
+std::string shown_name(std::string_view name)
+{
+    if (name == "-")
+        return "standard input";
+    std::string shown;
+    for (char c : name) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            shown += c;
+        } else {
+            char escape[8];
+            snprintf(escape, sizeof escape, "\\x%02x", byte);
+            shown += escape;
+        }
+    }
+    return shown;
+}
+
+bool usage_error(const std::string& what, int* status)
+{
+    fprintf(stderr, "avltree-diff: %s; try avltree-diff --help\n", what.c_str());
+    *status = 2;
+    return false;
+}
+
+bool parse_timeout(std::string_view text, double* seconds)
+{
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *seconds);
+    return error == std::errc() && end == text.data() + text.size() && *seconds > 0 && *seconds <= longest_timeout;
+}
+
+// Writes text to standard output; false, with the message written, when it
+// was not all written.
+bool write_standard_output(std::string_view text)
+{
+    StreamOutput out{stdout, nullptr};
+    write_stream_output(&out, text.data(), text.size());
+    if (close_stream_output(&out))
+        return true;
+    fprintf(stderr, "avltree-diff: write error: %s\n", out.failure);
+    return false;
+}
+
+// The options, SCRIPT and PROGRAM. False when the run ends here, with
+// *status set: after the help or the version, or a usage error's message.
+bool parse_arguments(int argc, char** argv, Options* options, int* status)
+{
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (arg == "--help" || is_platform_help_switch(arg) || arg == "--version") {
+            bool help = arg != "--version";
+            *status = write_standard_output(help ? usage : "avltree-diff " AVLTREE_VERSION "\n") ? 0 : 2;
+            return false;
+        }
+        if (arg == "--dot" || arg == "--timeout") {
+            if (++i == argc)
+                return usage_error(std::string(arg) + (arg == "--dot" ? " needs a FILE" : " needs SECONDS"), status);
+            if (arg == "--dot")
+                options->dot_path = argv[i];
+            else if (!parse_timeout(argv[i], &options->timeout))
+                return usage_error("--timeout needs a number of seconds above 0, not " + shown_name(argv[i]), status);
+        } else if (arg.starts_with('-') && arg != "-") {
+            return usage_error("unknown option " + shown_name(arg), status);
+        } else if (!options->script_path.empty()) {
+            return usage_error("one SCRIPT only, then -- and the PROGRAM", status);
+        } else {
+            options->script_path = arg;
+        }
+    }
+    if (options->script_path.empty())
+        return usage_error("no SCRIPT", status);
+    if (i == argc)
+        return usage_error("no PROGRAM: give it after --", status);
+    options->program.assign(argv + i, argv + argc);
+    return true;
+}
+
+// The whole script, byte for byte. False, with the message written, when
+// it can't be read.
+bool read_script(const std::string& path, std::string* bytes)
+{
+    FILE* file = stdin;
+    if (path == "-")
+        read_stream_as_bytes(stdin);
+    else
+        file = fopen(path.c_str(), "rb");
+    const char* failure = file == nullptr ? strerror(errno) : nullptr;
+    if (file != nullptr) {
+        char chunk[1 << 16];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, file)) > 0)
+            bytes->append(chunk, n);
+        if (ferror(file))
+            failure = describe_stream_error(errno);
+        if (file != stdin)
+            fclose(file);
+    }
+    if (failure == nullptr)
+        return true;
+    fprintf(stderr, "avltree-diff: %s: %s\n", shown_name(path).c_str(), failure);
+    return false;
+}
+
+// Where the picture goes: a file, written until a write first fails.
+class PictureOutput : public TextSink {
+public:
+    explicit PictureOutput(FILE* file) : out_{file, nullptr} { }
+
+    void write(std::string_view text) override { write_stream_output(&out_, text.data(), text.size()); }
+
+    /// Closes the file; false, with the message written, when anything was
+    /// lost.
+    bool close(const std::string& path)
+    {
+        if (close_stream_output(&out_))
+            return true;
+        fprintf(stderr, "avltree-diff: %s: %s\n", shown_name(path).c_str(), out_.failure);
+        return false;
+    }
+
+private:
+    StreamOutput out_;
+};
+
+bool write_picture(const DiffSearch& search, const ReportNames& names, const std::string& path)
+{
+    FILE* file = fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        fprintf(stderr, "avltree-diff: %s: %s\n", shown_name(path).c_str(), strerror(errno));
+        return false;
+    }
+    PictureOutput picture(file);
+    write_parting_picture(search, names, picture);
+    return picture.close(path);
+}
+
+int run(int argc, char** argv)
+{
+    Options options;
+    if (int status = 0; !parse_arguments(argc, argv, &options, &status))
+        return status;
+    std::string bytes;
+    if (!read_script(options.script_path, &bytes))
+        return 2;
+    std::string avltree;
+    std::string why;
+    if (!find_avltree_beside_this_program(&avltree, &why)) {
+        fprintf(stderr, "avltree-diff: cannot find the avltree beside avltree-diff: %s\n", why.c_str());
+        return 2;
+    }
+    Script script(std::move(bytes));
+    DiffSearch search = search_difference(script, {avltree}, options.program, options.timeout);
+    ReportNames names{shown_name(options.script_path), "avltree", shown_name(options.program[0])};
+    if (reports_failure(search)) {
+        std::string report = write_failure_report(search, script, names, is_terminal(stderr));
+        fwrite(report.data(), 1, report.size(), stderr);
+        return 2;
+    }
+    if (!write_standard_output(write_search_report(search, script, names, is_terminal(stdout))))
+        return 2;
+    if (!options.dot_path.empty() && parting_has_trees(search) && !write_picture(search, names, options.dot_path))
+        return 2;
+    return search.outcome == DiffSearch::Outcome::agree ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        fputs("avltree-diff: out of memory\n", stderr);
+        return 2;
+    }
+}

@@ -1,0 +1,74 @@
+// diff_platform: what avltree-diff needs of the system, one source file per
+// platform: where the avltree beside it is, and running programs side by
+// side with their standard streams on pipes.
+//
+// A program is started directly, never through a shell, so its name and
+// arguments reach it exactly as given. While the programs run, each one's
+// input is written without blocking while their output is read, so that
+// neither side waits for the other: a program that answers only at the end
+// (its output buffered) and one that answers each line at once are run the
+// same way. No program is ever waited for without a time limit.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The path of the avltree program in the folder of the running executable.
+/// False, with *why set, when that folder can't be found.
+bool find_avltree_beside_this_program(std::string* path, std::string* why);
+
+/// How a program's run ended.
+struct ProgramEnd {
+    enum class Kind {
+        exited,       // by itself; status holds its exit status
+        signalled,    // by a signal (POSIX); status holds its number
+        timed_out,    // it stopped answering, and was ended
+        stopped,      // the output's reader asked for the end, and it was ended
+        not_started,  // it could not be started; why says why
+    };
+    Kind kind = Kind::not_started;
+    long status = 0;
+    std::string why;
+};
+
+/// How an end that was the program's own (exited or signalled) reads in a
+/// sentence: "exited with status 3", "was ended by signal 6 (Aborted)".
+std::string describe_own_end(const ProgramEnd& end);
+
+/// Where the programs' output goes, piece by piece, as it arrives.
+class ProgramOutputSink {
+public:
+    /// What the sink wants once it has taken a piece.
+    enum class Wish {
+        more,         // more of everything
+        end_program,  // no more of this program: end it
+        end_all,      // no more of any: end every program still running
+    };
+
+    /// Takes a piece of what program number program (its index in the runs)
+    /// wrote on its standard output, or with error_stream on its standard
+    /// error.
+    virtual Wish take_output(size_t program, bool error_stream, std::string_view bytes) = 0;
+
+protected:
+    ~ProgramOutputSink() = default;
+};
+
+/// One program to run: its command (the program, found as the system finds
+/// commands, then its arguments), all of its standard input, and how it
+/// ended. A program has read no more of its input than its pipe took.
+struct ProgramRun {
+    std::vector<std::string> command;
+    std::string_view input;
+    ProgramEnd end;
+    size_t input_taken = 0;  // how many bytes of input its pipe took
+};
+
+/// Runs every program at once: writes each one's input to it and then
+/// closes it (or stops writing once the program no longer reads), hands
+/// everything they write to sink, and returns when each one has ended. A
+/// program that neither takes input nor writes anything for timeout_seconds,
+/// or has not ended timeout_seconds after its input was closed, is ended
+/// (timed_out); a program that sink wants no more of is ended (stopped).
+void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double timeout_seconds);

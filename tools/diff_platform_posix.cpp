@@ -1,0 +1,268 @@
+#include "diff_platform.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t chunk_size = 1 << 16;
+// While a program's outputs are closed but it has not ended, it is looked
+// for again this often.
+constexpr auto reap_interval = std::chrono::milliseconds(10);
+
+// One running program and our ends of its three pipes; -1 once closed.
+struct Child {
+    pid_t pid = -1;
+    int input = -1;
+    int output[2] = {-1, -1};  // standard output, standard error
+    size_t written = 0;
+    Clock::time_point last_progress;  // output read or input taken
+    bool reaped = false;
+    Clock::time_point reaped_at;
+};
+
+void close_fd(int* fd)
+{
+    if (*fd >= 0)
+        close(*fd);
+    *fd = -1;
+}
+
+// A pipe whose two ends are closed on exec, so that no program inherits
+// another one's ends; the ends given to the child are made its streams.
+bool make_pipe(int ends[2])
+{
+    return pipe2(ends, O_CLOEXEC) == 0;
+}
+
+bool start_child(ProgramRun& run, Child* child)
+{
+    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+    bool ok = make_pipe(in) && make_pipe(out) && make_pipe(err);
+    int error = errno;
+    if (ok) {
+        std::vector<char*> argv;
+        for (std::string& word : run.command)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        // This process ignores SIGPIPE, so that a program that stops
+        // reading is a failed write here; the program gets the default.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        error = posix_spawnp(&child->pid, argv[0], &actions, &attributes, argv.data(), environ);
+        ok = error == 0;
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    for (int* fd : {&in[0], &out[1], &err[1]})
+        close_fd(fd);
+    child->input = in[1];
+    child->output[0] = out[0];
+    child->output[1] = err[0];
+    if (!ok) {
+        run.end = {ProgramEnd::Kind::not_started, 0, strerror(error)};
+        for (int* fd : {&child->input, &child->output[0], &child->output[1]})
+            close_fd(fd);
+        child->reaped = true;
+        return false;
+    }
+    fcntl(child->input, F_SETFL, O_NONBLOCK);
+    child->last_progress = Clock::now();
+    if (run.input.empty())
+        close_fd(&child->input);
+    return true;
+}
+
+void record_exit(int status, ProgramEnd* end)
+{
+    if (WIFSIGNALED(status))
+        *end = {ProgramEnd::Kind::signalled, WTERMSIG(status), {}};
+    else
+        *end = {ProgramEnd::Kind::exited, WEXITSTATUS(status), {}};
+}
+
+// True once the child has ended and its end is recorded.
+bool try_reap(Child* child, ProgramRun* run)
+{
+    if (child->reaped)
+        return true;
+    int status = 0;
+    if (waitpid(child->pid, &status, WNOHANG) != child->pid)
+        return false;
+    record_exit(status, &run->end);
+    child->reaped = true;
+    child->reaped_at = Clock::now();
+    return true;
+}
+
+// Ends the child, unless it has been reaped, and records why: whatever it
+// does once it is no longer wanted is not its own doing.
+void end_child(Child* child, ProgramRun* run, ProgramEnd::Kind why)
+{
+    for (int* fd : {&child->input, &child->output[0], &child->output[1]})
+        close_fd(fd);
+    if (child->reaped)
+        return;
+    kill(child->pid, SIGKILL);
+    int status = 0;
+    while (waitpid(child->pid, &status, 0) < 0 && errno == EINTR) { }
+    child->reaped = true;
+    run->end = {why, 0, {}};
+}
+
+bool outputs_open(const Child& child)
+{
+    return child.output[0] >= 0 || child.output[1] >= 0;
+}
+
+// Writes what the child's input pipe takes now; closes it when all is
+// written or the child has stopped reading.
+void write_input(Child* child, std::string_view input, Clock::time_point now)
+{
+    ssize_t n = write(child->input, input.data() + child->written, std::min(input.size() - child->written, chunk_size));
+    if (n > 0) {
+        child->written += static_cast<size_t>(n);
+        child->last_progress = now;
+    }
+    if ((n < 0 && errno != EAGAIN && errno != EINTR) || child->written == input.size())
+        close_fd(&child->input);
+}
+
+// Reads what is there on one of the child's outputs, and says what the sink
+// wishes.
+ProgramOutputSink::Wish read_output(Child* child, size_t program, int stream, ProgramOutputSink& sink,
+                                    Clock::time_point now)
+{
+    char chunk[chunk_size];
+    ssize_t n = read(child->output[stream], chunk, sizeof chunk);
+    if (n > 0) {
+        child->last_progress = now;
+        return sink.take_output(program, stream == 1, std::string_view(chunk, static_cast<size_t>(n)));
+    }
+    if (n == 0 || (errno != EINTR && errno != EAGAIN))
+        close_fd(&child->output[stream]);
+    return ProgramOutputSink::Wish::more;
+}
+
+}  // namespace
+
+bool find_avltree_beside_this_program(std::string* path, std::string* why)
+{
+    std::string self(4096, '\0');
+    ssize_t n = readlink("/proc/self/exe", self.data(), self.size());
+    if (n < 0 || static_cast<size_t>(n) == self.size()) {
+        *why = n < 0 ? strerror(errno) : "its path is too long";
+        return false;
+    }
+    self.resize(static_cast<size_t>(n));
+    *path = self.substr(0, self.rfind('/') + 1) + "avltree";
+    return true;
+}
+
+std::string describe_own_end(const ProgramEnd& end)
+{
+    if (end.kind == ProgramEnd::Kind::signalled)
+        return "was ended by signal " + std::to_string(end.status) + " (" + strsignal(static_cast<int>(end.status)) +
+            ")";
+    return "exited with status " + std::to_string(end.status);
+}
+
+void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double timeout_seconds)
+{
+    signal(SIGPIPE, SIG_IGN);
+    auto timeout = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout_seconds));
+    // What a program that has ended still has in its pipes is read for this
+    // long: a process it started may hold them open.
+    constexpr auto drain_time = std::chrono::milliseconds(100);
+    std::vector<Child> children(runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        start_child(runs[i], &children[i]);
+    bool go_on = true;
+    while (go_on) {
+        // One entry per open pipe, with its child and which pipe it is
+        // (-1 for the input).
+        std::vector<pollfd> fds;
+        std::vector<std::pair<size_t, int>> owners;
+        Clock::time_point now = Clock::now();
+        Clock::time_point wake = Clock::time_point::max();
+        for (size_t i = 0; i < children.size(); ++i) {
+            Child& child = children[i];
+            if (try_reap(&child, &runs[i])) {
+                close_fd(&child.input);
+                if (now >= child.reaped_at + drain_time) {
+                    close_fd(&child.output[0]);
+                    close_fd(&child.output[1]);
+                }
+                if (!outputs_open(child))
+                    continue;
+                wake = std::min(wake, child.reaped_at + drain_time);
+            } else if (now >= child.last_progress + timeout) {
+                end_child(&child, &runs[i], ProgramEnd::Kind::timed_out);
+                continue;
+            } else {
+                wake = std::min(wake, child.last_progress + timeout);
+                // An ended program whose outputs are closed is looked for
+                // again soon.
+                if (!outputs_open(child))
+                    wake = std::min(wake, now + reap_interval);
+            }
+            if (child.input >= 0) {
+                fds.push_back({child.input, POLLOUT, 0});
+                owners.emplace_back(i, -1);
+            }
+            for (int stream = 0; stream < 2; ++stream) {
+                if (child.output[stream] >= 0) {
+                    fds.push_back({child.output[stream], POLLIN, 0});
+                    owners.emplace_back(i, stream);
+                }
+            }
+        }
+        if (wake == Clock::time_point::max())
+            break;
+        auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+        if (poll(fds.data(), fds.size(), static_cast<int>(std::clamp<long long>(wait, 0, 60000))) < 0 && errno != EINTR)
+            break;
+        now = Clock::now();
+        for (size_t k = 0; k < fds.size() && go_on; ++k) {
+            if (fds[k].revents == 0)
+                continue;
+            auto [i, stream] = owners[k];
+            Child& child = children[i];
+            if (stream < 0 && child.input >= 0) {
+                write_input(&child, runs[i].input, now);
+            } else if (stream >= 0 && child.output[stream] >= 0) {
+                ProgramOutputSink::Wish wish = read_output(&child, i, stream, sink, now);
+                if (wish == ProgramOutputSink::Wish::end_program)
+                    end_child(&child, &runs[i], ProgramEnd::Kind::stopped);
+                go_on = wish != ProgramOutputSink::Wish::end_all;
+            }
+        }
+    }
+    for (size_t i = 0; i < children.size(); ++i) {
+        end_child(&children[i], &runs[i], ProgramEnd::Kind::stopped);
+        runs[i].input_taken = children[i].written;
+    }
+}

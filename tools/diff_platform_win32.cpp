@@ -1,0 +1,330 @@
+#include "diff_platform.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command_line_win32.h"
+
+namespace {
+
+constexpr DWORD chunk_size = 1 << 16;
+// While a program's outputs are closed but it has not ended, it is looked
+// for again this often; what an ended program still has in its pipes is
+// read for drain_time, since a process it started may hold them open.
+constexpr ULONGLONG reap_interval = 10;
+constexpr ULONGLONG drain_time = 100;
+
+std::string system_message(DWORD error)
+{
+    char* text = nullptr;
+    DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+        message.pop_back();
+    return message;
+}
+
+// One of our ends of a program's pipes, with the one read or write on it
+// that may be under way: a named pipe opened for overlapped I/O, so that
+// one thread waits on all of them at once.
+struct PipeEnd {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    OVERLAPPED overlapped = {};
+    bool pending = false;
+    std::vector<char> buffer;
+
+    PipeEnd() { overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+    ~PipeEnd()
+    {
+        close();
+        CloseHandle(overlapped.hEvent);
+    }
+    PipeEnd(const PipeEnd&) = delete;
+    PipeEnd& operator=(const PipeEnd&) = delete;
+
+    bool open() const { return handle != INVALID_HANDLE_VALUE; }
+
+    // Cancels what is under way, waits until it has stopped, and closes.
+    void close()
+    {
+        if (!open())
+            return;
+        if (pending) {
+            CancelIoEx(handle, &overlapped);
+            DWORD n;
+            GetOverlappedResult(handle, &overlapped, &n, TRUE);
+            pending = false;
+        }
+        CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+};
+
+// A pipe between us and a program: our end, overlapped, and the program's,
+// inheritable. False, with the system's last error, when it can't be made.
+bool make_pipe(bool program_reads, PipeEnd* ours, HANDLE* theirs)
+{
+    static unsigned long count = 0;
+    std::string name =
+        "\\\\.\\pipe\\avltree-diff-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count);
+    DWORD direction = program_reads ? PIPE_ACCESS_OUTBOUND : PIPE_ACCESS_INBOUND;
+    ours->handle = CreateNamedPipeA(name.c_str(), direction | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                    PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, chunk_size, chunk_size,
+                                    0, nullptr);
+    if (!ours->open())
+        return false;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    *theirs = CreateFileA(name.c_str(), program_reads ? GENERIC_READ : GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0,
+                          &inherit, OPEN_EXISTING, 0, nullptr);
+    return *theirs != INVALID_HANDLE_VALUE;
+}
+
+// One running program: its process and our ends of its three pipes.
+struct Child {
+    HANDLE process = nullptr;
+    PipeEnd input;
+    PipeEnd output[2];  // standard output, standard error
+    size_t written = 0;
+    ULONGLONG last_progress = 0;  // output read or input taken
+    bool reaped = false;
+    ULONGLONG reaped_at = 0;
+};
+
+bool start_child(ProgramRun& run, Child* child)
+{
+    HANDLE theirs[3] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
+    bool ok = make_pipe(true, &child->input, &theirs[0]) && make_pipe(false, &child->output[0], &theirs[1]) &&
+        make_pipe(false, &child->output[1], &theirs[2]);
+    DWORD error = GetLastError();
+    if (ok) {
+        std::string line = windows_command_line(run.command);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = theirs[0];
+        startup.hStdOutput = theirs[1];
+        startup.hStdError = theirs[2];
+        PROCESS_INFORMATION process;
+        ok = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+        error = GetLastError();
+        if (ok) {
+            CloseHandle(process.hThread);
+            child->process = process.hProcess;
+        }
+    }
+    // Our own copies of the program's ends go, so that a pipe breaks when
+    // the program closes its end.
+    for (HANDLE handle : theirs) {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
+    if (!ok) {
+        run.end = {ProgramEnd::Kind::not_started, 0, system_message(error)};
+        child->input.close();
+        child->output[0].close();
+        child->output[1].close();
+        child->reaped = true;
+        return false;
+    }
+    for (PipeEnd* end : {&child->output[0], &child->output[1]})
+        end->buffer.resize(chunk_size);
+    child->last_progress = GetTickCount64();
+    if (run.input.empty())
+        child->input.close();
+    return true;
+}
+
+bool try_reap(Child* child, ProgramRun* run)
+{
+    if (child->reaped)
+        return true;
+    if (WaitForSingleObject(child->process, 0) != WAIT_OBJECT_0)
+        return false;
+    DWORD code = 0;
+    GetExitCodeProcess(child->process, &code);
+    run->end = {ProgramEnd::Kind::exited, static_cast<long>(code), {}};
+    CloseHandle(child->process);
+    child->reaped = true;
+    child->reaped_at = GetTickCount64();
+    return true;
+}
+
+// Ends the child, unless it has been reaped, and records why: whatever it
+// does once it is no longer wanted is not its own doing.
+void end_child(Child* child, ProgramRun* run, ProgramEnd::Kind why)
+{
+    child->input.close();
+    child->output[0].close();
+    child->output[1].close();
+    if (child->reaped)
+        return;
+    TerminateProcess(child->process, 1);
+    WaitForSingleObject(child->process, INFINITE);
+    CloseHandle(child->process);
+    child->reaped = true;
+    run->end = {why, 0, {}};
+}
+
+bool outputs_open(const Child& child)
+{
+    return child.output[0].open() || child.output[1].open();
+}
+
+// Starts the next read or write on a pipe end that has none under way.
+void start_transfer(Child* child, PipeEnd* end, std::string_view input)
+{
+    ResetEvent(end->overlapped.hEvent);
+    BOOL done;
+    if (end == &child->input) {
+        auto n = static_cast<DWORD>(std::min<size_t>(input.size() - child->written, chunk_size));
+        done = WriteFile(end->handle, input.data() + child->written, n, nullptr, &end->overlapped);
+    } else {
+        done = ReadFile(end->handle, end->buffer.data(), chunk_size, nullptr, &end->overlapped);
+    }
+    // Done at once or not, its end is signalled on the event.
+    end->pending = done || GetLastError() == ERROR_IO_PENDING;
+    if (!end->pending)
+        end->close();
+}
+
+// Finishes a transfer that has completed, and says what the sink wishes.
+ProgramOutputSink::Wish finish_transfer(Child* child, PipeEnd* end, size_t program, std::string_view input,
+                                        ProgramOutputSink& sink)
+{
+    DWORD n = 0;
+    BOOL ok = GetOverlappedResult(end->handle, &end->overlapped, &n, FALSE);
+    end->pending = false;
+    if (!ok || (n == 0 && end != &child->input)) {
+        // A broken pipe: the program has closed its end.
+        end->close();
+        return ProgramOutputSink::Wish::more;
+    }
+    child->last_progress = GetTickCount64();
+    if (end == &child->input) {
+        child->written += n;
+        if (child->written == input.size())
+            end->close();
+        return ProgramOutputSink::Wish::more;
+    }
+    return sink.take_output(program, end == &child->output[1], std::string_view(end->buffer.data(), n));
+}
+
+}  // namespace
+
+bool find_avltree_beside_this_program(std::string* path, std::string* why)
+{
+    std::wstring self(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+        if (n == 0) {
+            *why = system_message(GetLastError());
+            return false;
+        }
+        if (n < self.size()) {
+            self.resize(n);
+            break;
+        }
+        self.resize(2 * self.size());
+    }
+    std::wstring beside = self.substr(0, self.find_last_of(L"\\/") + 1) + L"avltree.exe";
+    // Programs are started by the ANSI code page's names, as their
+    // arguments come.
+    BOOL lossy = FALSE;
+    int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, beside.data(), static_cast<int>(beside.size()),
+                                   nullptr, 0, nullptr, &lossy);
+    path->assign(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, beside.data(), static_cast<int>(beside.size()), path->data(),
+                        size, nullptr, &lossy);
+    if (size == 0 || lossy) {
+        *why = "its folder's name has characters that the system's code page lacks";
+        return false;
+    }
+    return true;
+}
+
+std::string describe_own_end(const ProgramEnd& end)
+{
+    auto status = static_cast<unsigned long>(end.status);
+    if (status < 0xc0000000)
+        return "exited with status " + std::to_string(status);
+    char code[16];
+    snprintf(code, sizeof code, "0x%08lX", status);
+    return std::string("ended by exception ") + code;
+}
+
+void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double timeout_seconds)
+{
+    auto timeout = static_cast<ULONGLONG>(timeout_seconds * 1000);
+    std::vector<std::unique_ptr<Child>> children;
+    for (ProgramRun& run : runs) {
+        children.push_back(std::make_unique<Child>());
+        start_child(run, children.back().get());
+    }
+    bool go_on = true;
+    while (go_on) {
+        // The events of the transfers under way, with their child and end.
+        std::vector<HANDLE> events;
+        std::vector<std::pair<size_t, PipeEnd*>> owners;
+        ULONGLONG now = GetTickCount64();
+        ULONGLONG wake = ULLONG_MAX;
+        for (size_t i = 0; i < children.size(); ++i) {
+            Child& child = *children[i];
+            if (try_reap(&child, &runs[i])) {
+                child.input.close();
+                if (now >= child.reaped_at + drain_time) {
+                    child.output[0].close();
+                    child.output[1].close();
+                }
+                if (!outputs_open(child))
+                    continue;
+                wake = std::min(wake, child.reaped_at + drain_time);
+            } else if (now >= child.last_progress + timeout) {
+                end_child(&child, &runs[i], ProgramEnd::Kind::timed_out);
+                continue;
+            } else {
+                wake = std::min(wake, child.last_progress + timeout);
+                if (!outputs_open(child))
+                    wake = std::min(wake, now + reap_interval);
+            }
+            for (PipeEnd* end : {&child.input, &child.output[0], &child.output[1]}) {
+                if (end->open() && !end->pending)
+                    start_transfer(&child, end, runs[i].input);
+                if (end->open()) {
+                    events.push_back(end->overlapped.hEvent);
+                    owners.emplace_back(i, end);
+                }
+            }
+        }
+        if (wake == ULLONG_MAX)
+            break;
+        DWORD wait = static_cast<DWORD>(std::min<ULONGLONG>(wake > now ? wake - now : 0, 60000));
+        if (events.empty())
+            Sleep(wait);
+        else
+            WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, wait);
+        // Every transfer that has completed, not only the first.
+        for (size_t k = 0; k < owners.size() && go_on; ++k) {
+            auto [i, end] = owners[k];
+            Child& child = *children[i];
+            if (!end->open() || !end->pending || WaitForSingleObject(end->overlapped.hEvent, 0) != WAIT_OBJECT_0)
+                continue;
+            ProgramOutputSink::Wish wish = finish_transfer(&child, end, i, runs[i].input, sink);
+            if (wish == ProgramOutputSink::Wish::end_program)
+                end_child(&child, &runs[i], ProgramEnd::Kind::stopped);
+            go_on = wish != ProgramOutputSink::Wish::end_all;
+        }
+    }
+    for (size_t i = 0; i < children.size(); ++i) {
+        end_child(children[i].get(), &runs[i], ProgramEnd::Kind::stopped);
+        runs[i].input_taken = children[i]->written;
+    }
+}

@@ -1,0 +1,89 @@
+// diff_script: the script that avltree-diff runs, cut into its lines, the
+// lines after which a run lists the trees, and the input of each run.
+//
+// A line is what ends at a newline, the newline included; the last line may
+// have none. A run's input is the script's first lines as they are, byte for
+// byte, with a line "list" added after some of them (its listing points).
+// Nothing can follow a last line without a newline on its line, so no
+// listing point is ever after it.
+//
+// The program reads a line in pieces of at most longest_input_piece bytes
+// and runs each piece as a command; a piece inserts at most one value, so the
+// pieces up to a line bound the size of any tree after it. What each piece
+// does is foreseen from its words, as the program splits them: which pieces
+// are list commands of the script's own, which insert, and which delete a
+// value the tree holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Script {
+public:
+    explicit Script(std::string bytes);
+
+    /// The number of lines.
+    size_t lines() const { return lines_.size(); }
+
+    /// Line number, counted from 1, with its newline if it has one.
+    std::string_view line(size_t number) const;
+
+    /// Whether line number ends with a newline, so that a list can follow it.
+    bool line_ends(size_t number) const { return line(number).ends_with('\n'); }
+
+    /// Of lines 1 to number: the pieces the program reads them in, and
+    /// the list commands among those pieces.
+    uint64_t pieces_through(size_t number) const { return number == 0 ? 0 : lines_[number - 1].pieces; }
+    uint64_t lists_through(size_t number) const { return number == 0 ? 0 : lines_[number - 1].lists; }
+
+    /// The number of values in the tree after line number, as foreseen.
+    uint64_t foreseen_size(size_t number) const { return lines_[number - 1].size; }
+
+private:
+    struct LineFacts {
+        size_t end;  // just past its newline
+        uint64_t pieces;
+        uint64_t lists;
+        uint64_t size;
+    };
+
+    std::string bytes_;
+    std::vector<LineFacts> lines_;
+};
+
+/// The listing points of a run: a list after each of these lines, in
+/// increasing order.
+using ListingPoints = std::vector<size_t>;
+
+/// Which lines the whole script's first run lists after. While the tree
+/// foreseen after a line holds at most small_tree values, and the listings
+/// so far hold no more than listed_values_per_line values for each line,
+/// there is a list after every line. Beyond, a list comes once the lines
+/// since the last one are a checkpoint_share-th of the tree's values, so
+/// that the listings hold checkpoint_share values for each line, and a
+/// tree that grows by one value a line is listed at sizes that grow by a
+/// checkpoint_share-th. The last line is always listed after, when it can
+/// be.
+ListingPoints plan_listing_points(const Script& script);
+
+/// How many values a tree may hold for a list after every line.
+constexpr uint64_t small_tree = 1000;
+
+/// What the listings after every line may cost, in values listed for each
+/// line so far, after a first allowance of first_listing_allowance values.
+constexpr uint64_t listed_values_per_line = 100;
+constexpr uint64_t first_listing_allowance = 1000000;
+
+constexpr uint64_t checkpoint_share = 8;
+
+/// The input of a run over lines 1 to last, with a list after each line in
+/// points.
+std::string make_run_input(const Script& script, size_t last, const ListingPoints& points);
+
+/// The last line of that input that the first taken bytes reach into (a
+/// list counts as the line before it): no program that took no more can
+/// have read further. 1 when they reach no line.
+size_t last_line_taken(const Script& script, size_t last, const ListingPoints& points, size_t taken);

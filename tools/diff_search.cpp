@@ -1,0 +1,230 @@
+#include "diff_search.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t no_segment = SIZE_MAX;
+
+// Where theirs parts from ours in a run, as far as both have answered.
+struct Parting {
+    size_t segment = no_segment;  // no_segment when it has not yet, or does not
+    // Theirs parted by ending badly, which may lose what it held back: it
+    // parted at the segment of the last line it took, or before.
+    bool ended_badly = false;
+};
+
+// The segments before *agreed are known to agree, and so are all that this
+// finds agree.
+Parting find_parting(const DiffRun& run, bool ended, size_t* agreed)
+{
+    const ProgramAnswers& here = run.here->answers;
+    const ProgramAnswers& there = run.there->answers;
+    size_t both = std::min(here.segments().size(), there.segments().size());
+    for (; *agreed < both; ++*agreed) {
+        if (here.segments()[*agreed] != there.segments()[*agreed])
+            return {*agreed, false};
+    }
+    bool badly = ended && run.there->end.kind != ProgramEnd::Kind::stopped && !ended_well(run.there->end);
+    // Theirs answers no further: its next segment parts, once ours has
+    // answered up to it.
+    bool there_stopped = there.broken() || (ended && there.segments().size() < run.points.size());
+    if (there_stopped && here.segments().size() >= there.segments().size())
+        return {there.segments().size(), badly};
+    if (!ended || here.segments().size() < run.points.size())
+        return {};
+    if (badly || here.tail() != there.tail())
+        return {run.points.size(), badly};
+    return {};
+}
+
+// Where theirs parts in a run that has ended.
+Parting parting_of(const DiffRun& run)
+{
+    size_t agreed = 0;
+    return find_parting(run, true, &agreed);
+}
+
+// Hands each program's output to its answers. Ends a program whose answers
+// want no more, and all of them once avltree's output is not its own or,
+// with stop_at_parting, once it is known where theirs parts.
+class RunSink : public ProgramOutputSink {
+public:
+    RunSink(DiffRun& run, bool stop_at_parting) : run_(run), stop_at_parting_(stop_at_parting) { }
+
+    Wish take_output(size_t program, bool error_stream, std::string_view bytes) override
+    {
+        ProgramResult& result = program == 0 ? *run_.here : *run_.there;
+        if (error_stream) {
+            result.error_tail += bytes;
+            if (result.error_tail.size() > 2 * ProgramResult::error_tail_size)
+                result.error_tail.erase(0, result.error_tail.size() - ProgramResult::error_tail_size);
+            return Wish::more;
+        }
+        result.answers.take(bytes);
+        if (run_.here->answers.broken() ||
+            (stop_at_parting_ && find_parting(run_, false, &agreed_).segment != no_segment))
+            return Wish::end_all;
+        return result.answers.wants_more() ? Wish::more : Wish::end_program;
+    }
+
+private:
+    DiffRun& run_;
+    bool stop_at_parting_;
+    size_t agreed_ = 0;
+};
+
+// With stop_at_parting, the run ends as soon as it is known where theirs
+// parts.
+DiffRun run_both(const Script& script, size_t last, const ListingPoints& points, const std::vector<std::string>& here,
+                 const std::vector<std::string>& there, double timeout_seconds, bool stop_at_parting = true)
+{
+    DiffRun run{last, points, nullptr, nullptr};
+    run.here = std::make_unique<ProgramResult>(ProgramResult{{script, last, points}, {}, 0, {}});
+    run.there = std::make_unique<ProgramResult>(ProgramResult{{script, last, points}, {}, 0, {}});
+    std::string input = make_run_input(script, last, points);
+    std::vector<ProgramRun> runs = {{here, input, {}}, {there, input, {}}};
+    RunSink sink(run, stop_at_parting);
+    run_programs(runs, sink, timeout_seconds);
+    for (size_t i = 0; i < 2; ++i) {
+        ProgramResult& result = i == 0 ? *run.here : *run.there;
+        result.end = runs[i].end;
+        result.input_taken = runs[i].input_taken;
+        if (result.error_tail.size() > ProgramResult::error_tail_size)
+            result.error_tail.erase(0, result.error_tail.size() - ProgramResult::error_tail_size);
+        // Output cut short by an end that was not the program's own says
+        // nothing about the program.
+        if (result.end.kind != ProgramEnd::Kind::stopped)
+            result.answers.finish();
+    }
+    return run;
+}
+
+// A run from which nothing can be learnt about theirs: avltree did not
+// answer as it does, or could not be started.
+bool here_failed(const DiffRun& run)
+{
+    const ProgramResult& here = *run.here;
+    if (here.end.kind == ProgramEnd::Kind::stopped)
+        return here.answers.broken();
+    return here.answers.broken() || !ended_well(here.end) || here.answers.segments().size() < run.points.size();
+}
+
+// The last line of segment k of a run, and the last line before it.
+size_t segment_end(const DiffRun& run, size_t k)
+{
+    return k < run.points.size() ? run.points[k] : run.last;
+}
+
+size_t segment_start(const DiffRun& run, size_t k)
+{
+    return k == 0 ? 0 : run.points[k - 1];
+}
+
+// The listing points of a run over lines 1 to last that lists only after
+// the lines given, where it can.
+ListingPoints points_after(const Script& script, std::initializer_list<size_t> lines)
+{
+    ListingPoints points;
+    for (size_t line : lines) {
+        if (line >= 1 && script.line_ends(line))
+            points.push_back(line);
+    }
+    return points;
+}
+
+}  // namespace
+
+bool ended_well(const ProgramEnd& end)
+{
+    return end.kind == ProgramEnd::Kind::exited && end.status == 0;
+}
+
+std::string describe_program_end(const ProgramEnd& end)
+{
+    switch (end.kind) {
+    case ProgramEnd::Kind::exited:
+    case ProgramEnd::Kind::signalled:
+        return describe_own_end(end);
+    case ProgramEnd::Kind::timed_out:
+        return "stopped answering, and was ended";
+    case ProgramEnd::Kind::stopped:
+        return "was ended";
+    case ProgramEnd::Kind::not_started:
+        break;
+    }
+    return "could not be started: " + end.why;
+}
+
+size_t final_segment(const DiffRun& run)
+{
+    bool listed_last = !run.points.empty() && run.points.back() == run.last;
+    return listed_last ? run.points.size() - 1 : run.points.size();
+}
+
+bool holds_final_segment(const DiffRun& run, const ProgramResult& program)
+{
+    size_t k = final_segment(run);
+    if (k < run.points.size())
+        return program.answers.segments().size() > k;
+    return ended_well(program.end) && !program.answers.broken() &&
+        program.answers.segments().size() == run.points.size();
+}
+
+DiffSearch search_difference(const Script& script, const std::vector<std::string>& here,
+                             const std::vector<std::string>& there, double timeout_seconds)
+{
+    DiffSearch search;
+    search.first_points = plan_listing_points(script);
+    DiffRun first = run_both(script, script.lines(), search.first_points, here, there, timeout_seconds);
+    if (here_failed(first)) {
+        search.outcome = DiffSearch::Outcome::here_failed;
+        search.report = std::move(first);
+        return search;
+    }
+    Parting parted = parting_of(first);
+    if (parted.segment == no_segment)
+        return search;
+    // Lines up to lo agree; the lines up to hi part. A tail without lines
+    // parts at the end of the input, after the last line.
+    size_t lo = segment_start(first, parted.segment);
+    size_t hi = segment_end(first, parted.segment);
+    if (parted.ended_badly)
+        hi = std::max(hi, last_line_taken(script, first.last, first.points, first.there->input_taken));
+    if (hi == lo) {
+        search.at_end_of_input = true;
+        if (hi == 0) {
+            // The script is empty.
+            search.outcome = DiffSearch::Outcome::parted;
+            search.report = std::move(first);
+            return search;
+        }
+        lo = hi - 1;
+    }
+    search.bisect_lo = lo;
+    search.bisect_hi = hi;
+    while (hi - lo > 1) {
+        size_t mid = lo + (hi - lo) / 2;
+        DiffRun probe = run_both(script, mid, points_after(script, {mid}), here, there, timeout_seconds);
+        ++search.probes;
+        if (here_failed(probe)) {
+            search.outcome = DiffSearch::Outcome::here_failed;
+            search.report = std::move(probe);
+            return search;
+        }
+        (parting_of(probe).segment == no_segment ? lo : hi) = mid;
+    }
+    search.line = hi;
+    search.report = run_both(script, hi, points_after(script, {hi - 1, hi}), here, there, timeout_seconds, false);
+    if (here_failed(search.report)) {
+        search.outcome = DiffSearch::Outcome::here_failed;
+        return search;
+    }
+    // The report's run shows the parting when theirs parts on the line, or
+    // ends badly, which may lose its answers to the lines before.
+    Parting in_report = parting_of(search.report);
+    bool shown =
+        in_report.segment != no_segment && (in_report.segment >= final_segment(search.report) || in_report.ended_badly);
+    search.outcome = shown ? DiffSearch::Outcome::parted : DiffSearch::Outcome::unsteady;
+    return search;
+}

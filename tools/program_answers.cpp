@@ -1,0 +1,186 @@
+#include "program_answers.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "output_format.h"
+
+namespace {
+
+using Event = ListingReader::Event;
+
+// A digest step: one round of a well-mixing 64-bit hash.
+uint64_t mix(uint64_t hash, uint64_t word)
+{
+    hash ^= word * 0xc2b2ae3d27d4eb4f;
+    hash = std::rotl(hash, 31) * 0x9e3779b97f4a7c15;
+    return hash ^ (hash >> 29);
+}
+
+uint64_t mix_text(uint64_t hash, std::string_view text)
+{
+    hash = mix(hash, text.size());
+    for (size_t at = 0; at < text.size(); at += 8) {
+        uint64_t word = 0;
+        memcpy(&word, text.data() + at, std::min<size_t>(8, text.size() - at));
+        hash = mix(hash, word);
+    }
+    return hash;
+}
+
+constexpr uint64_t digest_seed = 0x243f6a8885a308d3;
+
+uint64_t digest_of_tree(const ListedTree& tree)
+{
+    uint64_t hash = mix(digest_seed, tree.nodes.size());
+    for (const ListedNode& node : tree.nodes) {
+        hash = mix(hash, static_cast<uint32_t>(node.value));
+        hash = mix(hash, (uint64_t{static_cast<uint32_t>(node.left)} << 32) | static_cast<uint32_t>(node.right));
+    }
+    return hash;
+}
+
+// A segment's other output: at most one answer a piece, each a line of at
+// most the reader's longest line and its newline, and one failure report.
+constexpr uint64_t longest_answer = ListingReader::longest_line + 1;
+constexpr uint64_t longest_report = 2 * (sizeof failure_report_start + longest_error_messages + 2);
+
+}  // namespace
+
+ProgramAnswers::ProgramAnswers(const Script& script, size_t last, const ListingPoints& points)
+    : listings_hash_(digest_seed), other_hash_(digest_seed)
+{
+    size_t previous = 0;
+    for (size_t point : points) {
+        uint64_t pieces = script.pieces_through(point) - script.pieces_through(previous);
+        uint64_t lists = script.lists_through(point) - script.lists_through(previous);
+        limits_.push_back({lists + 1, script.pieces_through(point), pieces * longest_answer + longest_report});
+        previous = point;
+    }
+    uint64_t tail_pieces = script.pieces_through(last) - script.pieces_through(previous);
+    uint64_t tail_lists = script.lists_through(last) - script.lists_through(previous);
+    limits_.push_back({tail_lists, script.pieces_through(last), tail_pieces * longest_answer + longest_report});
+}
+
+const ProgramAnswers::SegmentLimits& ProgramAnswers::limits() const
+{
+    return limits_[std::min(digests_.size(), limits_.size() - 1)];
+}
+
+void ProgramAnswers::take(std::string_view bytes)
+{
+    constexpr size_t kept_rest = ListingReader::longest_line + 1;
+    while (!bytes.empty() && wants_more()) {
+        line_begun_ = true;
+        size_t newline = bytes.find('\n');
+        std::string_view part = bytes.substr(0, newline);
+        if (in_tabs_) {
+            size_t text = std::min(part.find_first_not_of('\t'), part.size());
+            tabs_ += text;
+            in_tabs_ = text == part.size();
+            part.remove_prefix(text);
+        }
+        rest_.append(part.substr(0, kept_rest - rest_.size()));
+        // Such a line is refused whatever follows, so its end is not
+        // waited for.
+        if (tabs_ > limits().values) {
+            break_off("deeper than any tree that the commands so far can make");
+            return;
+        }
+        if (rest_.size() > ListingReader::longest_line) {
+            break_off("longer than any line avltree writes");
+            return;
+        }
+        if (newline == std::string_view::npos)
+            return;
+        bytes.remove_prefix(newline + 1);
+        read_line();
+    }
+}
+
+void ProgramAnswers::read_line()
+{
+    bool was_between = reader_.between_listings();
+    Event event = reader_.read_line(tabs_, rest_);
+    if (event == Event::error || event == Event::not_an_avl) {
+        // Between listings, a line at the margin need not have been meant
+        // as a listing's first line.
+        bool unknown = was_between && tabs_ == 0 && reader_.error() == "neither \"$\" nor a value";
+        break_off(unknown ? "neither a listing's line nor an answer that avltree gives" : reader_.error());
+        return;
+    }
+    bool listing_line = event == Event::tree || (!reader_.between_listings() && !reader_.in_failure_report());
+    bool other_line = !listing_line && (event == Event::report || was_between || reader_.in_failure_report());
+    if (listing_line) {
+        if (++listing_lines_ > 2 * limits().values + 1) {
+            break_off("longer than any listing of a tree that the commands so far can make");
+            return;
+        }
+    } else if (other_line) {
+        other_bytes_ += tabs_ + rest_.size() + 1;
+        if (other_bytes_ > limits().other_bytes) {
+            break_off("more output than the commands since the last listing can bring");
+            return;
+        }
+        std::string_view text = rest_;
+        if (text.ends_with('\r'))
+            text.remove_suffix(1);
+        other_hash_ = mix_text(mix(other_hash_, tabs_), text);
+        if (other_.lines.size() < OtherOutput::kept_lines)
+            other_.lines.push_back(std::string(std::min<uint64_t>(tabs_, 8), '\t') + std::string(text));
+        ++other_.line_count;
+    }
+    if (event == Event::tree) {
+        listing_lines_ = 0;
+        if (listings_ == limits().listings) {
+            break_off("a listing that no list asked for");
+            return;
+        }
+        listings_hash_ = mix(listings_hash_, digest_of_tree(reader_.tree()));
+        if (++listings_ == limits().listings && digests_.size() + 1 < limits_.size())
+            end_segment();
+    }
+    tabs_ = 0;
+    in_tabs_ = true;
+    line_begun_ = false;
+    rest_.clear();
+}
+
+void ProgramAnswers::end_segment()
+{
+    digests_.push_back({other_hash_, listings_hash_});
+    if (digests_.size() + 1 == limits_.size())
+        last_tree_ = reader_.tree();
+    last_other_ = std::move(other_);
+    other_ = {};
+    other_hash_ = digest_seed;
+    other_bytes_ = 0;
+    listings_hash_ = digest_seed;
+    listings_ = 0;
+}
+
+void ProgramAnswers::finish()
+{
+    if (wants_more()) {
+        if (line_begun_) {
+            break_off("the output's last line has no newline");
+            cut_short_ = true;
+        } else if (reader_.finish() != Event::none) {
+            break_off(reader_.error());
+            cut_short_ = true;
+        }
+    }
+    tail_ = {other_hash_, listings_ == limits().listings ? listings_hash_ : 0};
+    ended_ = true;
+}
+
+void ProgramAnswers::break_off(const std::string& why)
+{
+    broken_ = true;
+    broken_why_ = why;
+    std::string_view rest = rest_;
+    if (rest.ends_with('\r'))
+        rest.remove_suffix(1);
+    broken_line_ = std::string(std::min<uint64_t>(tabs_, 8), '\t') + std::string(rest);
+}
