@@ -24,10 +24,10 @@ export const sizes = {
     value_font: 13,
     small_font: 10,
     char_em: 0.62,
-    padding: 12,
+    padding: 10,
     line_height: 24,
     heights_line: 12,
-    column_gap: 12,
+    column_gap: 8,
     level_gap: 34,
 };
 

@@ -26,6 +26,7 @@
 // is released itself.
 //
 // Every method runs after the one called before it has finished.
+import {concat_bytes} from './bytes.js';
 import {Lines} from './lines.js';
 import {NodeIds, replay_record} from './record.js';
 import {start_program} from './run.js';
@@ -486,12 +487,7 @@ function in_order_nodes(tree) {
 
 // bytes, with a newline at its end.
 function ended_line(bytes) {
-    if (bytes.length === 0 || bytes[bytes.length - 1] === 0x0a)
-        return bytes;
-    const ended = new Uint8Array(bytes.length + 1);
-    ended.set(bytes);
-    ended[bytes.length] = 0x0a;
-    return ended;
+    return bytes.length === 0 || bytes[bytes.length - 1] === 0x0a ? bytes : concat_bytes([bytes, Uint8Array.of(0x0a)]);
 }
 
 // The pieces the program reads line in, each without its newline: as many
