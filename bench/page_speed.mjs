@@ -3,12 +3,13 @@
 // page at work on a large tree, a line typed and a step back.
 //
 //   node bench/page_speed.mjs [--values N] [--rounds R] [--tree T]
-//       [--typed K] [--back B] [--native PATH] [--site DIR]
+//       [--typed K] [--back B] [--glide G] [--native PATH] [--site DIR]
 //       [--chromium PATH]
 //
 // Defaults: 100,000 values, 5 rounds, a tree of as many values but at most
-// 100,000, 20 lines typed and 10 steps back, build/release/avltree,
-// build/wasm/site (cmake --workflow --preset wasm builds it), chromium.
+// 100,000, 20 lines typed, 10 steps back, a tree of 1,000 nodes for the
+// glides, build/release/avltree, build/wasm/site (cmake --workflow --preset
+// wasm builds it), chromium.
 //
 // For each round, in turn: the native program with its output to a file;
 // then, in headless chromium, a fresh instance of the page's program sent
@@ -24,7 +25,14 @@
 // (resolving once the picture and the steps are shown), or else by its
 // step-back button. Then, on that tree, K lines are typed one at a time,
 // each timed until the page is idle again with the line's picture and steps
-// made: inserts of new values and deletes of values in the tree, in turn.
+// made: inserts of new values and deletes of values in the tree, in turn
+// (at the instant speed, so that no glide of one line runs into the next).
+//
+// Last, in a new session of G random inserts, the picture glides through
+// the steps of lines that rotate, first with the whole tree in view, then
+// zoomed to the change: the frames the page draws during each glide, a
+// second, and what a frame takes to draw.
+//
 // Prints the medians, and the first figure's ratios to native. With
 // --values 1000000, the figures are those of a million random inserts to the
 // picture, a line typed on a tree of 100,000 and a step back 100,000 lines
@@ -39,7 +47,7 @@ import {launch, serve} from '../web/tests/browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.dirname(here);
-const options = {values: 100000, rounds: 5, tree: 0, typed: 20, back: 10,
+const options = {values: 100000, rounds: 5, tree: 0, typed: 20, back: 10, glide: 1000,
     native: path.join(root, 'build/release/avltree'), site: path.join(root, 'build/wasm/site'), chromium: 'chromium'};
 for (let i = 2; i < process.argv.length; i += 2) {
     const name = process.argv[i].replace(/^--/, '');
@@ -65,6 +73,7 @@ function make_script(name, values, seed) {
 }
 const script = make_script('script.txt', options.values, 1);
 const tree_script = make_script('tree.txt', options.tree, 2);
+const glide_script = make_script('glide.txt', options.glide, 3);
 
 function time_native() {
     const input = openSync(script, 'r');
@@ -83,9 +92,10 @@ const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length 
 
 // The script is served beside the site, for the page to fetch before the
 // clock starts.
-const site = await serve(options.site, {'/bench-script.txt': script, '/bench-tree.txt': tree_script});
+const site = await serve(options.site, {'/bench-script.txt': script, '/bench-tree.txt': tree_script,
+    '/bench-glide.txt': glide_script});
 const browser = await launch({executable: options.chromium, log_file: path.join(work, 'browser.log')});
-const times = {native: [], program: [], page: [], typed: [], back: []};
+const times = {native: [], program: [], page: [], typed: [], back: [], frames: {}};
 let output_bytes = 0;
 try {
     const page = await browser.new_page();
@@ -95,15 +105,21 @@ try {
         const response = await fetch('bench-script.txt');
         window.bench_script = new Uint8Array(await response.arrayBuffer());
         window.bench_run = await import('./js/run.js');
+        window.bench_code = await window.bench_run.load_program_code('program.wasm');
+        window.bench_speed = (speed) => {
+            const select = document.getElementById('speed');
+            select.value = speed;
+            select.dispatchEvent(new Event('change'));
+        };
     })()`);
     for (let round = 0; round < options.rounds; round++) {
         times.native.push(time_native());
         const program = await page.evaluate(`(async () => {
-            const state = window.avltree_page.state;
-            const program = await window.bench_run.start_program(state.code);
+            const program = await window.bench_run.start_program(window.bench_code);
             const start = performance.now();
             const {output} = await program.send(window.bench_script);
             const seconds = (performance.now() - start) / 1000;
+            program.release();
             return {seconds, bytes: output.reduce((n, o) => n + o.bytes.length, 0)};
         })()`);
         times.program.push(program.seconds);
@@ -135,6 +151,7 @@ try {
             back.push(seconds(start));
         }
         const values = new TextDecoder().decode(tree).match(/-?\\d+/g);
+        window.bench_speed('instant');
         const typed = [];
         for (let k = 0; k < ${options.typed}; k++) {
             const line = k % 2 === 0 ? 'insert ' + (k * 7919 - 100000) : 'delete ' + values[k * 4099 % values.length];
@@ -163,6 +180,39 @@ try {
     })()`);
     times.typed = worked.typed;
     times.back = worked.back;
+    times.frames = await page.evaluate(`(async () => {
+        const page = window.avltree_page;
+        document.getElementById('new-session').click();
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        await page.idle();
+        await page.run_script(new Uint8Array(await (await fetch('bench-glide.txt')).arrayBuffer()));
+        await page.idle();
+        window.bench_speed('normal');
+        const lines = page.shown().lines;
+        const glide = async (zoom) => {
+            // The steps of lines that rotate, from the last back.
+            const frames = [];
+            const costs = [];
+            for (let line = lines - 1; line >= 0 && frames.length < 12; line--) {
+                await page.go_to(line, 0);
+                const rotation = page.shown().kinds.indexOf('rotation');
+                if (rotation < 0)
+                    continue;
+                await page.go_to(line, rotation - 1);
+                document.getElementById(zoom ? 'zoom-change' : 'zoom-fit').click();
+                const drawn = page.frames_drawn();
+                const start = performance.now();
+                await page.go_to(line, rotation);
+                const ms = page.shown().glide_ms;
+                await new Promise((resolve) => setTimeout(resolve, ms + 100));
+                const count = page.frames_drawn() - drawn;
+                frames.push(count / (Math.min(performance.now() - start, ms + 17) / 1000));
+                costs.push(...page.draw_times().slice(-count));
+            }
+            return {frames, costs};
+        };
+        return {whole: await glide(false), zoomed: await glide(true)};
+    })()`);
     if (page.errors.length > 0)
         throw new Error(page.errors.join('\n'));
 } finally {
@@ -186,3 +236,10 @@ console.log('| what | milliseconds | times |');
 console.log('|---|---|---|');
 console.log(`| a line typed, to its picture and its steps | ${(median(times.typed) * 1000).toFixed(1)} | ${options.typed} |`);
 console.log(`| one step back into the script | ${(median(times.back) * 1000).toFixed(1)} | ${options.back} |`);
+console.log(`\nGlides of rotations on a tree of ${options.glide.toLocaleString('en')} random inserts, medians:`);
+console.log('| view | frames a second | milliseconds to draw a frame | glides |');
+console.log('|---|---|---|---|');
+for (const [name, what] of [['whole', 'the whole tree'], ['zoomed', 'zoomed to the change']]) {
+    const {frames, costs} = times.frames[name];
+    console.log(`| ${what} | ${median(frames).toFixed(1)} | ${median(costs).toFixed(2)} | ${frames.length} |`);
+}

@@ -4,18 +4,19 @@
 // into the page's build of the program.
 //
 // The page writes one piece of a line, as the program reads it (at most
-// 1023 bytes: see shell.h), into command_line_text, and calls
+// longest_input_piece bytes), into command_line_text, and calls
 // read_command_line with its length. Offsets are from the piece's start; the
 // reading stays until the next call.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "output_format.h"
 #include "shell.h"
 
 namespace {
 
-constexpr int32_t longest_piece = 1023;
+constexpr auto longest_piece = static_cast<int32_t>(longest_input_piece);
 
 struct CommandLineReading {
     int32_t seen_length;  // the bytes the program sees: those before a NUL

@@ -1,7 +1,6 @@
 #include "step_watch.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -27,29 +26,6 @@ int anchor_count;
 
 // The tree's header, once an event has shown it.
 const TreeNode* seen_header;
-
-// The older description of a step (describe_watched_step), kept while the
-// page still asks for it: counted and noted whatever the record holds.
-constexpr int max_rotations = 64;
-
-struct Rotation {
-    bool is_double;
-    int32_t value;  // node's value: where the tree was out of balance
-    const TreeNode* nodes[3];
-};
-
-struct Change {
-    bool is_insert;
-    int32_t value;
-    const TreeNode* added;  // an insertion's new leaf
-    int removed_rank;       // a deletion's: the rank, before it, of the node found
-    int rotation_count;
-    Rotation rotations[max_rotations];
-};
-
-bool describing;
-int change_count;
-Change last;
 
 StepEvent kind_of(TreeEvent event)
 {
@@ -132,99 +108,6 @@ void record_event(StepEvent kind, const TreeChange& change, const TreeNode* cons
     anchor_count = named_count;
 }
 
-// The number of nodes in the subtree at node.
-int count_nodes(const TreeNode* node)
-{
-    return node == nullptr ? 0 : count_nodes(node->lchild) + 1 + count_nodes(node->rchild);
-}
-
-// The number of nodes before node in in-order.
-int rank_in_tree(const TreeNode* node)
-{
-    int rank = count_nodes(node->lchild);
-    for (; !is_header(node->parent); node = node->parent)
-        if (node->parent->rchild == node)
-            rank += count_nodes(node->parent->lchild) + 1;
-    return rank;
-}
-
-const TreeNode* leftmost(const TreeNode* node)
-{
-    while (node->lchild != nullptr)
-        node = node->lchild;
-    return node;
-}
-
-const TreeNode* next_in_order(const TreeNode* node)
-{
-    if (node->rchild != nullptr)
-        return leftmost(node->rchild);
-    while (!is_header(node->parent) && node->parent->rchild == node)
-        node = node->parent;
-    return is_header(node->parent) ? nullptr : node->parent;
-}
-
-// The nodes whose ranks the description needs, sorted by address, and their
-// ranks, found in one walk.
-constexpr int max_wanted = 1 + 3 * max_rotations;
-const TreeNode* wanted[max_wanted];
-int wanted_rank[max_wanted];
-int wanted_count;
-
-void want(const TreeNode* node)
-{
-    if (node != nullptr)
-        wanted[wanted_count++] = node;
-}
-
-void rank_wanted()
-{
-    std::sort(wanted, wanted + wanted_count);
-    wanted_count = static_cast<int>(std::unique(wanted, wanted + wanted_count) - wanted);
-    if (wanted_count == 0)
-        return;
-    int rank = 0;
-    for (const TreeNode* node = leftmost(seen_header->lchild); node != nullptr; node = next_in_order(node), ++rank) {
-        const TreeNode** at = std::lower_bound(wanted, wanted + wanted_count, node);
-        if (at != wanted + wanted_count && *at == node)
-            wanted_rank[at - wanted] = rank;
-    }
-}
-
-int rank_of(const TreeNode* node)
-{
-    return wanted_rank[std::lower_bound(wanted, wanted + wanted_count, node) - wanted];
-}
-
-char description[16384];
-
-void note_for_description(const TreeChange& change)
-{
-    switch (change.event) {
-    case TreeEvent::linked:
-    case TreeEvent::removing:
-        ++change_count;
-        last.is_insert = change.event == TreeEvent::linked;
-        last.value = change.node->value;
-        last.added = change.node;
-        last.removed_rank = last.is_insert ? 0 : rank_in_tree(change.node);
-        last.rotation_count = 0;
-        return;
-    case TreeEvent::rotated_single:
-    case TreeEvent::rotated_double:
-        if (last.rotation_count < max_rotations)
-            last.rotations[last.rotation_count] = {change.event == TreeEvent::rotated_double,
-                                                   change.node->value,
-                                                   {change.node, change.child, change.gchild}};
-        ++last.rotation_count;
-        return;
-    case TreeEvent::moved_value:
-    case TreeEvent::unlinked:
-    case TreeEvent::unbalanced:
-        return;
-    }
-}
-
 void watch_tree(const TreeChange& change)
 {
     if (seen_header == nullptr) {
@@ -236,8 +119,6 @@ void watch_tree(const TreeChange& change)
         tree_watcher = nullptr;  // it was set to find the header
         return;
     }
-    if (describing)
-        note_for_description(change);
     const TreeNode* named[max_anchors] = {change.node, change.child, change.gchild};
     int named_count = 3;
     switch (change.event) {
@@ -271,7 +152,6 @@ void begin_step_record()
     complete = true;
     anchor_count = 0;
     recording = true;
-    describing = false;
     tree_watcher = watch_tree;
 }
 
@@ -491,47 +371,6 @@ bool finish_tree_restore()
     bool ok = restorer.has_value() && restorer->finish();
     restorer.reset();
     return ok;
-}
-
-void begin_watched_step()
-{
-    begin_step_record();
-    describing = true;
-    change_count = 0;
-}
-
-const char* describe_watched_step()
-{
-    end_step_record();
-    int used = std::snprintf(description, sizeof description, "{\"changes\": %d, \"last\": ", change_count);
-    if (change_count == 0) {
-        std::snprintf(description + used, sizeof description - used, "null}");
-        return description;
-    }
-    wanted_count = 0;
-    if (last.is_insert)
-        want(last.added);
-    int recorded = std::min(last.rotation_count, max_rotations);
-    for (int i = 0; i < recorded; ++i)
-        for (const TreeNode* node : last.rotations[i].nodes)
-            want(node);
-    rank_wanted();
-    auto append = [&](const char* format, auto... values) {
-        used += std::snprintf(description + used, sizeof description - used, format, values...);
-    };
-    append("{\"kind\": \"%s\", \"value\": %d, \"%s\": %d, \"rotations\": [", last.is_insert ? "insert" : "delete",
-           static_cast<int>(last.value), last.is_insert ? "added" : "removed",
-           last.is_insert ? rank_of(last.added) : last.removed_rank);
-    for (int i = 0; i < recorded; ++i) {
-        const Rotation& r = last.rotations[i];
-        append("%s{\"kind\": \"%s\", \"at\": %d, \"ranks\": [%d, %d", i > 0 ? ", " : "",
-               r.is_double ? "double" : "single", static_cast<int>(r.value), rank_of(r.nodes[0]), rank_of(r.nodes[1]));
-        if (r.is_double)
-            append(", %d", rank_of(r.nodes[2]));
-        append("%s", "]}");
-    }
-    append("], \"unrecorded\": %d}}", last.rotation_count - recorded);
-    return description;
 }
 
 }  // extern "C"

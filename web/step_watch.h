@@ -188,18 +188,4 @@ bool restore_tree_chunk(int32_t count);
 /// Ends the restoring (see TreeRestorer::finish).
 bool finish_tree_restore();
 
-/// The older description of a step, for the page that still asks for it.
-/// Starts recording, as begin_step_record does.
-void begin_watched_step();
-/// Ends the step and tells what it did, as JSON:
-///   {"changes": N, "last": null}, or with "last":
-///   {"kind": "insert", "value": V, "added": RANK, "rotations": [...]}
-///   {"kind": "delete", "value": V, "removed": RANK, "rotations": [...]}
-/// where "added" is the new node's rank in the tree now, "removed" the
-/// removed value's rank in the tree before the deletion, and each rotation
-/// {"kind": "single"|"double", "at": VALUE, "ranks": [node, child(, gchild)]}
-/// names the nodes it moved by their ranks now; "unrecorded" counts
-/// rotations past those listed. Call only while the program waits for input.
-const char* describe_watched_step();
-
 }  // extern "C"

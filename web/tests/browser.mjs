@@ -114,8 +114,8 @@ class Browser {
     }
 
     /// A new page width by height CSS pixels, in the light or the dark
-    /// colour scheme.
-    async new_page({width = 1200, height = 900, dark = false} = {}) {
+    /// colour scheme, asking for reduced motion or not.
+    async new_page({width = 1200, height = 900, dark = false, reduced_motion = false} = {}) {
         const {targetId} = await this.send('Target.createTarget', {url: 'about:blank'});
         const {sessionId} = await this.send('Target.attachToTarget', {targetId, flatten: true});
         const page = new Page(this, sessionId);
@@ -126,7 +126,8 @@ class Browser {
         await page.send('Page.addScriptToEvaluateOnNewDocument', {source: watch_memories});
         await page.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: 1, mobile: false});
         await page.send('Emulation.setEmulatedMedia',
-            {features: [{name: 'prefers-color-scheme', value: dark ? 'dark' : 'light'}]});
+            {features: [{name: 'prefers-color-scheme', value: dark ? 'dark' : 'light'},
+                {name: 'prefers-reduced-motion', value: reduced_motion ? 'reduce' : 'no-preference'}]});
         return page;
     }
 

@@ -5,8 +5,12 @@ import {readFileSync} from 'node:fs';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
 
+/// tree (tree.js) as the program lists it: the site's own listing_text,
+/// once load_site has loaded it.
+export let listing_of = null;
+
 /// The site's modules and the compiled program: {module(name), code,
-/// layout_binary}.
+/// create_layout (the layout module's factory), layout_binary}.
 export async function load_site(site) {
     // The runtime's node branch uses these, which an ES module lacks.
     globalThis.require = createRequire(import.meta.url);
@@ -16,23 +20,9 @@ export async function load_site(site) {
     const module = (name) => import(pathToFileURL(path.join(site, 'js', name)));
     const runner = await module('run.js');
     const code = await runner.compile_program_code(readFileSync(path.join(site, 'program.wasm')));
-    return {module, code, layout_binary: readFileSync(path.join(site, 'layout.wasm'))};
-}
-
-/// tree (tree.js) as the program lists it.
-export function listing_of(tree) {
-    const lines = [];
-    const list = (id, depth) => {
-        if (id < 0) {
-            lines.push('\t'.repeat(depth) + '$\n');
-            return;
-        }
-        list(tree.left[id], depth + 1);
-        lines.push('\t'.repeat(depth) + tree.value[id] + '\n');
-        list(tree.right[id], depth + 1);
-    };
-    list(tree.root, 0);
-    return lines.join('');
+    ({listing_text: listing_of} = await module('tree.js'));
+    const {default: create_layout} = await import(pathToFileURL(path.join(site, 'layout.js')));
+    return {module, code, create_layout, layout_binary: readFileSync(path.join(site, 'layout.wasm'))};
 }
 
 /// tree as value:height, then its children in parentheses when it has any,

@@ -2,8 +2,9 @@
 // keyboard, the file picker and dropped files, compared with the native
 // program's output. One group of cases a run:
 //
-//   node page_browser_test.mjs group=session|failures|scripts|releases chromium=PATH
-//       site=SITE_DIR native=avltree examples=DIR artifacts=DIR
+//   node page_browser_test.mjs group=session|steps|failures|scripts|releases
+//       chromium=PATH site=SITE_DIR tests=TESTS_DIR native=avltree
+//       examples=DIR artifacts=DIR
 //
 // Screenshots and the browser's log go to artifacts.
 import {test, before, after} from 'node:test';
@@ -23,7 +24,8 @@ let site;
 let browser;
 
 before(async () => {
-    site = await serve(args.site);
+    // The tests' own layout of a listing, beside the site's files.
+    site = await serve(args.site, {'/listing_layout.mjs': path.join(args.tests, 'listing_layout.mjs')});
     browser = await launch({executable: args.chromium, log_file: path.join(args.artifacts, `browser-${args.group}.log`)});
 });
 
@@ -50,13 +52,19 @@ function native(script, {at_terminal = false} = {}) {
 const values_of_listing = (listing) =>
     listing.toString().split('\n').map((line) => line.trim()).filter((text) => text !== '' && text !== '$').map(Number);
 
-async function open_page(options = {}, address = 'index.html') {
+async function open_page(options = {}, address = 'index.html', speed = 'instant') {
     const page = await browser.new_page(options);
     pages.push(page);
     await page.navigate(site.url + address);
     await page.wait_for('window.avltree_page !== undefined');
     await page.evaluate('window.avltree_page.idle()');
-    await page.wait_for('window.avltree_page.state.program !== null && window.avltree_page.state.busy === 0');
+    // Each command's result at once, unless the test is of the glides.
+    await page.evaluate(`(() => {
+        const speed = document.getElementById('speed');
+        speed.value = ${JSON.stringify(speed)};
+        speed.dispatchEvent(new Event('change'));
+    })()`);
+    await page.wait_for('window.avltree_page.program() !== null && !window.avltree_page.shown().busy');
     return page;
 }
 
@@ -75,8 +83,8 @@ async function type_line(page, line) {
 // What the picture shows: its nodes in in-order, each with its value, its
 // marks, and its depth (from where it is drawn).
 async function picture(page) {
-    await page.evaluate('window.avltree_page.view.draw_now()');
-    return page.evaluate(`[...document.querySelectorAll('#picture .node')].map((node) => ({
+    await page.evaluate('window.avltree_page.draw_now()');
+    return page.evaluate(`[...document.querySelectorAll('#picture .node:not(.ghost)')].map((node) => ({
         rank: Number(node.dataset.rank), value: Number(node.dataset.value),
         text: node.querySelector('.value').textContent,
         marks: [...node.classList].filter((name) => name !== 'node'),
@@ -152,48 +160,6 @@ if (args.group === 'session') {
         assert.deepEqual(page.errors, []);
     });
 
-    test('the marks and the name of a rotation, after an insert and after a delete', async () => {
-        const page = await open_page();
-        for (const line of ['insert 1', 'insert 2', 'insert 3'])
-            await type_line(page, line);
-        let nodes = await picture(page);
-        assert.match(await text_of(page, 'change'), /single rotation at 1\b/);
-        assert.deepEqual(marked(nodes, 'added'), [3]);
-        assert.deepEqual(marked(nodes, 'rotated'), [1, 2]);
-        await page.screenshot(path.join(args.artifacts, 'rotation-after-insert.png'));
-
-        // 4 goes right of 3; deleting 1 leaves 2 out of balance, its right
-        // child 3 leaning right: a single rotation at 2.
-        for (const line of ['insert 4', 'delete 1'])
-            await type_line(page, line);
-        nodes = await picture(page);
-        assert.match(await text_of(page, 'change'), /^Removed 1\b.*single rotation at 2\b/);
-        assert.deepEqual(marked(nodes, 'rotated'), [2, 3]);
-        assert.deepEqual(marked(nodes, 'added'), []);
-        await page.evaluate('document.getElementById("show-before").click()');
-        await idle(page);
-        await page.wait_for('document.getElementById("change").textContent.startsWith("The tree before")');
-        nodes = await picture(page);
-        assert.deepEqual(nodes.map((node) => node.value), [1, 2, 3, 4]);
-        assert.deepEqual(marked(nodes, 'removed'), [1]);
-
-        // A double rotation after a delete, and equal values told apart.
-        const second = await open_page();
-        for (const line of ['insert 2', 'insert 1', 'insert 4', 'insert 3', 'delete 1', 'insert 3', 'insert 3'])
-            await type_line(second, line);
-        nodes = await picture(second);
-        assert.deepEqual(nodes.map((node) => node.value), [2, 3, 3, 3, 4]);
-        const copies = await second.evaluate(`[...document.querySelectorAll('#picture .node')]
-            .map((node) => node.querySelector('.copy')?.textContent ?? '')`);
-        assert.deepEqual(copies.sort(), ['', '', '#1', '#2', '#3']);
-        await second.evaluate('document.getElementById("step-back").click()');
-        await idle(second);
-        await second.evaluate('document.getElementById("step-back").click()');
-        await idle(second);
-        assert.match(await text_of(second, 'change'), /^Removed 1\b.*double rotation at 2 \(moved 2, 4, 3\)/);
-        assert.deepEqual(marked(await picture(second), 'rotated'), [2, 3, 4]);
-    });
-
     test('history: back and forward through the trees of every line, by button and by key', async () => {
         const page = await open_page();
         const lines = ['insert 5', 'insert 3', 'insert 8', 'insert 1', 'delete 5', 'list', 'insert 9'];
@@ -207,26 +173,26 @@ if (args.group === 'session') {
         for (let count = lines.length - 1; count >= 0; count--) {
             await page.press('PageUp');
             await idle(page);
-            await page.wait_for(`document.getElementById("step-label").textContent.startsWith(${JSON.stringify(
+            await page.wait_for(`document.getElementById("line-label").textContent.startsWith(${JSON.stringify(
                 count === 0 ? 'Before the first' : `Line ${count} of ${lines.length}`)})`);
             await assert_picture_is(page, listing_after(count), `back to ${count} lines`);
         }
         for (let count = 1; count <= lines.length; count++) {
-            await page.evaluate('document.getElementById("step-forward").click()');
+            await page.evaluate('document.getElementById("line-forward").click()');
             await idle(page);
-            await page.wait_for(`document.getElementById("step-label").textContent.startsWith("Line ${count} of")`);
+            await page.wait_for(`document.getElementById("line-label").textContent.startsWith("Line ${count} of")`);
             await assert_picture_is(page, listing_after(count), `forward to ${count} lines`);
         }
         await page.press('Home');
         await page.press('End');
         await idle(page);
-        assert.match(await text_of(page, 'step-label'), /^Line 7 of 7: insert 9$/);
+        assert.match(await text_of(page, 'line-label'), /^Line 7 of 7: insert 9$/);
     });
 
     test('a link with the commands in its fragment runs them on load, and the address follows the session', async () => {
         const page = await open_page({}, 'index.html#insert%205%0Alist');
         assert.equal(await text_of(page, 'session'), '\t$\n5\n\t$\n');
-        assert.match(await text_of(page, 'step-label'), /^Line 2 of 2: list$/);
+        assert.match(await text_of(page, 'line-label'), /^Line 2 of 2: list$/);
         await type_line(page, 'insert 7');
         const address = await page.evaluate('location.href');
         assert.ok(address.endsWith('#insert%205%0Alist%0Ainsert%207'), address);
@@ -234,7 +200,7 @@ if (args.group === 'session') {
         await page.evaluate('window.avltree_page.run_line([0x78, 0x01, 0xff, 0x20, 0x09, 0x25])');
         const copied = await open_page({}, (await page.evaluate('location.href')).slice(site.url.length));
         assert.equal(await text_of(copied, 'session'), await text_of(page, 'session'));
-        assert.equal(await copied.evaluate('window.avltree_page.state.history.length'), 4);
+        assert.equal(await copied.evaluate('window.avltree_page.shown().lines'), 4);
         await assert_picture_is(copied, native('insert 5\ninsert 7\nlist\n'), 'the copied session');
     });
 
@@ -310,11 +276,11 @@ if (args.group === 'session') {
             const reached = [];
             for (let i = 0; i < 40; i++) {
                 await page.press('Tab');
-                reached.push(await page.evaluate('document.activeElement.id || document.activeElement.tagName'));
+                reached.push(await page.evaluate(`(document.activeElement.tagName === 'SUMMARY' ?
+                    document.activeElement.parentElement : document.activeElement).id || document.activeElement.tagName`));
             }
-            for (const id of ['run', 'load-script', 'end-input', 'new-session', 'memory-limit', 'download-session',
-                'download-picture', 'step-back', 'show-heights', 'show-before', 'zoom-in', 'zoom-fit', 'picture',
-                'session'])
+            for (const id of ['run', 'session-menu', 'first-step', 'line-back', 'play', 'speed', 'show-heights',
+                'zoom-in', 'zoom-fit', 'downloads', 'picture', 'session'])
                 assert.ok(reached.includes(id), `${id} is reached by Tab (${reached.join(' ')})`);
             // Space presses a focused button: the heights appear.
             await page.evaluate('document.getElementById("show-heights").focus()');
@@ -323,7 +289,6 @@ if (args.group === 'session') {
             // The page fits the width: nothing to scroll sideways.
             assert.ok(await page.evaluate('document.documentElement.scrollWidth <= 360'),
                 String(await page.evaluate('document.documentElement.scrollWidth')));
-            await page.evaluate('document.getElementById("tree").scrollIntoView()');
             await page.screenshot(path.join(args.artifacts, `narrow-${dark ? 'dark' : 'light'}.png`));
             // The colour scheme is the reader's.
             const background = await page.evaluate('getComputedStyle(document.body).backgroundColor');
@@ -340,7 +305,7 @@ if (args.group === 'failures') {
         const file = path.join(work, 'many-inserts.txt');
         writeFileSync(file, script);
         await page.set_files('#script-file', [file]);
-        await page.wait_for('window.avltree_page.state.program.ended !== null && window.avltree_page.state.busy === 0');
+        await page.wait_for('window.avltree_page.shown().ended !== null && !window.avltree_page.shown().busy');
         const session = await text_of(page, 'session');
         const report = /^\t\$\n1\n\t\$\nError!\n(.*)\n\n$/.exec(session)?.[1];
         assert.match(report, /^[a-z_1]+: malloc failed\.$|^Failed to malloc in expand_name\.$/, session);
@@ -363,16 +328,15 @@ if (args.group === 'failures') {
         // ended in and the tree before it. Each line that ran but the list
         // inserted a node.
         const nodes = `${(lines_run - 1).toLocaleString('en')} nodes`;
-        assert.equal(await text_of(page, 'step-label'), `Line ${named} of 300004: ${lines[named - 1]}`);
+        assert.equal(await text_of(page, 'line-label'), `Line ${named} of 300004: ${lines[named - 1]}`);
         assert.ok((await text_of(page, 'tree-summary')).startsWith(nodes), await text_of(page, 'tree-summary'));
-        assert.match(await text_of(page, 'change'),
-            between ? new RegExp(`^Added ${lines[named - 1].split(' ')[1]};`) : /^The program ended during this line/);
+        assert.match(await text_of(page, 'narration'), /no memory left/);
         await page.screenshot(path.join(args.artifacts, 'out-of-memory.png'));
         // The lines not run stay: in the history, marked, and in the
         // Commands download.
         await page.evaluate('document.getElementById("last-step").click()');
-        await page.wait_for('document.getElementById("change").textContent.startsWith("Not run: the program had ended")');
-        assert.equal(await text_of(page, 'step-label'), 'Line 300004 of 300004 (not run): foo');
+        await page.wait_for('document.getElementById("narration").textContent.startsWith("Not run: the program had ended")');
+        assert.equal(await text_of(page, 'line-label'), 'Line 300004 of 300004 (not run): foo');
         assert.ok((await text_of(page, 'tree-summary')).startsWith(nodes));
         assert.ok((await download(page, 'download-commands')).bytes.equals(script));
         // A higher limit runs them all.
@@ -381,8 +345,8 @@ if (args.group === 'failures') {
             limit.value = '64';
             limit.dispatchEvent(new Event('change'));
         })()`);
-        await page.wait_for('window.avltree_page.state.busy === 0 && window.avltree_page.state.history.length === 300004', 60000);
-        assert.equal(await page.evaluate('window.avltree_page.state.program.ended'), null);
+        await page.wait_for('!window.avltree_page.shown().busy && window.avltree_page.shown().lines === 300004', 60000);
+        assert.equal(await page.evaluate('window.avltree_page.shown().ended'), null);
         assert.ok((await text_of(page, 'session')).endsWith('foo: not a command.\n'));
         assert.match(await text_of(page, 'tree-summary'), /^300,001 nodes/);
     });
@@ -412,13 +376,13 @@ if (args.group === 'failures') {
         await second.evaluate('window.avltree_page.run_script(new TextEncoder().encode("list\\ninsert 7\\n"))');
         await idle(second);
         assert.match(await text_of(second, 'status'), /^A consistency check failed during line 3: .* Line 4 was not run\./);
-        assert.equal(await text_of(second, 'step-label'), 'Line 3 of 4: list');
-        assert.equal(await text_of(second, 'change'), 'The program stopped during this line; this is the tree before it.');
+        assert.equal(await text_of(second, 'line-label'), 'Line 3 of 4: list');
+        assert.equal(await text_of(second, 'narration'), 'The program stopped during this line; this is the tree before it.');
         const address = await second.evaluate('location.href');
         assert.ok(address.endsWith('#insert%205%0Ainsert%20987654321%0Alist%0Ainsert%207'), address);
-        await second.evaluate('document.getElementById("step-forward").click()');
-        await second.wait_for('document.getElementById("step-label").textContent === "Line 4 of 4 (not run): insert 7"');
-        await second.wait_for('document.getElementById("change").textContent === ' +
+        await second.evaluate('document.getElementById("line-forward").click()');
+        await second.wait_for('document.getElementById("line-label").textContent === "Line 4 of 4 (not run): insert 7"');
+        await second.wait_for('document.getElementById("narration").textContent === ' +
             '"Not run: the program had stopped during line 3. This is the tree after line 2, the last that ran."');
     });
 
@@ -432,16 +396,16 @@ if (args.group === 'failures') {
             } else {
                 await page.evaluate('document.getElementById("end-input").click()');
             }
-            await page.wait_for('window.avltree_page.state.program.ended !== null');
+            await page.wait_for('window.avltree_page.shown().ended !== null');
             await idle(page);
             assert.match(await text_of(page, 'status'), /^The input ended: .*exited with status 0/);
             assert.equal(await page.evaluate('document.getElementById("command").disabled'), true);
             // The trees stay to step through.
-            await page.evaluate('document.getElementById("step-back").click()');
+            await page.evaluate('document.getElementById("line-back").click()');
             await idle(page);
-            assert.match(await text_of(page, 'step-label'), /^Before the first/);
+            assert.match(await text_of(page, 'line-label'), /^Before the first/);
             await page.evaluate('document.getElementById("new-session").click()');
-            await page.wait_for('window.avltree_page.state.busy === 0 && !document.getElementById("command").disabled');
+            await page.wait_for('!window.avltree_page.shown().busy && !document.getElementById("command").disabled');
             assert.equal(await text_of(page, 'session'), '');
         }
     });
@@ -454,13 +418,13 @@ if (args.group === 'scripts') {
         const file = path.join(work, 'script.txt');
         writeFileSync(file, script);
         await page.set_files('#script-file', [file]);
-        await page.wait_for(`window.avltree_page.state.history.length === 9 && window.avltree_page.state.busy === 0`);
+        await page.wait_for(`window.avltree_page.shown().lines === 9 && !window.avltree_page.shown().busy`);
         assert.equal(await text_of(page, 'session'), native(script).toString());
         await assert_picture_is(page, native(script + 'list\n').subarray(native(script).length), 'after the script');
         // The lines of a script are steps of the history too.
-        await page.evaluate('document.getElementById("step-back").click()');
+        await page.evaluate('document.getElementById("line-back").click()');
         await idle(page);
-        await page.wait_for('document.getElementById("step-label").textContent.startsWith("Line 8 of 9")');
+        await page.wait_for('document.getElementById("line-label").textContent.startsWith("Line 8 of 9")');
         await assert_picture_is(page, native(script.split('\n').slice(0, 7).join('\n') + '\nlist\n').subarray(
             native(script.split('\n').slice(0, 7).join('\n') + '\n').length), 'line 8 of the script');
 
@@ -470,7 +434,7 @@ if (args.group === 'scripts') {
             data.items.add(new File([${JSON.stringify(dropped)}], 'dropped.txt'));
             document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
         })()`);
-        await page.wait_for('window.avltree_page.state.history.length === 11 && window.avltree_page.state.busy === 0');
+        await page.wait_for('window.avltree_page.shown().lines === 11 && !window.avltree_page.shown().busy');
         assert.equal(await text_of(page, 'session'), native(script + dropped).toString());
     });
 
@@ -492,17 +456,17 @@ if (args.group === 'scripts') {
         await page.wait_for('!document.getElementById("script-note").hidden');
         assert.equal(await text_of(page, 'script-note'),
             'Waiting to run once the lines running now are done: second.txt, third.txt.');
-        await page.wait_for('window.avltree_page.state.history.length === 300003 && window.avltree_page.state.busy === 0');
+        await page.wait_for('window.avltree_page.shown().lines === 300003 && !window.avltree_page.shown().busy');
         assert.equal(await page.evaluate('document.getElementById("script-note").hidden'), true);
         assert.equal(await text_of(page, 'session'), native(first + second + third, {at_terminal: true}).toString());
         // Once the input has ended, a script is not run.
         await page.evaluate('document.getElementById("end-input").click()');
-        await page.wait_for('window.avltree_page.state.program.ended !== null && window.avltree_page.state.busy === 0');
+        await page.wait_for('window.avltree_page.shown().ended !== null && !window.avltree_page.shown().busy');
         await drop([[third, 'fourth.txt']]);
         await page.wait_for('!document.getElementById("script-note").hidden');
         assert.equal(await text_of(page, 'script-note'),
             'Not run: fourth.txt (the program has ended; start a new session to run it).');
-        assert.equal(await page.evaluate('window.avltree_page.state.history.length'), 300003);
+        assert.equal(await page.evaluate('window.avltree_page.shown().lines'), 300003);
     });
 
     test('a line of 10 MiB: cut in the step\'s label, whole in the Commands download', async () => {
@@ -510,10 +474,23 @@ if (args.group === 'scripts') {
         const line = 'insert 5' + ' '.repeat(10 << 20);
         await page.evaluate(`window.avltree_page.run_line(new TextEncoder().encode("insert 5" + " ".repeat(${10 << 20})))`);
         await idle(page);
-        const label = await text_of(page, 'step-label');
+        const label = await text_of(page, 'line-label');
         assert.equal(label, `Line 1 of 1: insert 5${' '.repeat(112)}\u2026 (10,485,768 bytes; the Commands download has the whole line)`);
         assert.ok((await download(page, 'download-commands')).bytes.equals(Buffer.from(line + '\n')));
         await assert_picture_is(page, native('insert 5\nlist\n'), 'after the long line');
+    });
+
+    test('output longer than the page shows: its end in the transcript, all of it in the download', async () => {
+        const page = await open_page();
+        const script = 'x\u00e9y\n'.repeat(40000);
+        await page.evaluate(`window.avltree_page.run_script(new TextEncoder().encode(${JSON.stringify(script)}))`);
+        await idle(page);
+        const expected = native(Buffer.from(script).toString('latin1'), {at_terminal: true}).toString();
+        const shown_text = await text_of(page, 'session');
+        assert.ok(shown_text.length >= 32768 && shown_text.length <= 65536, String(shown_text.length));
+        assert.ok(expected.endsWith(shown_text));
+        assert.equal(await page.evaluate('document.getElementById("transcript-note").hidden'), false);
+        assert.equal((await download(page, 'download-session')).bytes.toString(), expected);
     });
 
     test('downloads: the session, the listing, the picture and the commands', async () => {
@@ -548,11 +525,11 @@ if (args.group === 'scripts') {
         // The page answers while the script runs: the program sleeps for a
         // turn of the event loop every so often.
         let answered_while_running = false;
-        while (!await page.evaluate('window.avltree_page.state.busy === 0 && window.avltree_page.state.history.length === 100000'))
+        while (!await page.evaluate('!window.avltree_page.shown().busy && window.avltree_page.shown().lines === 100000'))
             answered_while_running ||= await page.evaluate(
                 'document.getElementById("status").textContent.startsWith("Running 100,000 lines")');
         assert.ok(answered_while_running);
-        await page.evaluate('window.avltree_page.view.draw_now()');
+        await page.evaluate('window.avltree_page.draw_now()');
         assert.match(await text_of(page, 'tree-summary'), /^100,000 nodes, height \d+/);
         const elements = () => page.evaluate('document.getElementsByTagName("*").length');
         assert.ok(await elements() < 3000, `${await elements()} elements`);
@@ -560,18 +537,18 @@ if (args.group === 'scripts') {
         // values, the new one marked.
         await page.evaluate('document.getElementById("zoom-change").focus()');
         await page.press('Enter');
-        await page.evaluate('window.avltree_page.view.draw_now()');
-        assert.deepEqual(marked(await picture(page), 'added'), [Number(lines.at(-1).split(' ')[1])]);
+        await page.evaluate('window.avltree_page.draw_now()');
+        assert.deepEqual(marked(await picture(page), 'new'), [Number(lines.at(-1).split(' ')[1])]);
         // And with the keys: zoomed out, then in again.
         await page.evaluate('document.getElementById("picture").focus()');
         await page.press('0');
-        await page.evaluate('window.avltree_page.view.draw_now()');
+        await page.evaluate('window.avltree_page.draw_now()');
         // The overview draws the marked nodes only.
-        assert.equal(await page.evaluate('window.avltree_page.view.drawn_nodes()'),
-            await page.evaluate('window.avltree_page.state.marks.size'));
-        for (let i = 0; i < 40 && await page.evaluate('window.avltree_page.view.drawn_nodes() < 10'); i++) {
+        assert.equal(await page.evaluate('window.avltree_page.drawn_nodes()'),
+            await page.evaluate('window.avltree_page.marked_nodes()'));
+        for (let i = 0; i < 40 && await page.evaluate('window.avltree_page.drawn_nodes() < 10'); i++) {
             await page.press('+');
-            await page.evaluate('window.avltree_page.view.draw_now()');
+            await page.evaluate('window.avltree_page.draw_now()');
         }
         const shown = await picture(page);
         assert.ok(shown.length >= 10 && shown.length <= 1500, `${shown.length} nodes drawn`);
@@ -580,7 +557,7 @@ if (args.group === 'scripts') {
         assert.ok(await elements() < 3000 + 4 * 1500);
         await page.screenshot(path.join(args.artifacts, 'large-tree.png'));
         // Back one line: the tree is made again by running the lines before.
-        await page.evaluate('document.getElementById("step-back").click()');
+        await page.evaluate('document.getElementById("line-back").click()');
         await idle(page);
         await page.wait_for('document.getElementById("tree-summary").textContent.startsWith("99,999 nodes")', 60000);
     });
@@ -611,11 +588,11 @@ if (args.group === 'releases') {
         for (let count = lines.length - 1; count >= 0; count--) {
             await page.press('PageUp');
             const label = count === 0 ? 'Before the first of 300 lines' : `Line ${count} of 300: ${lines[count - 1]}`;
-            await page.wait_for(`document.getElementById("step-label").textContent === ${JSON.stringify(label)} &&
+            await page.wait_for(`document.getElementById("line-label").textContent === ${JSON.stringify(label)} &&
                 document.getElementById("tree-summary").textContent.startsWith(${JSON.stringify(
                 count === 0 ? 'The tree is empty.' : `${count} node`)})`);
-            const shown = await page.evaluate('Array.from(window.avltree_page.state.listing)');
-            assert.deepEqual(Buffer.from(shown), listings[count], `the tree after ${count} lines`);
+            assert.equal(await page.evaluate('window.avltree_page.listing()'), listings[count].toString(),
+                `the tree after ${count} lines`);
         }
         // Each new session drops the last one's program and history.
         for (let session = 0; session < 300; session++) {
@@ -625,12 +602,472 @@ if (args.group === 'releases') {
                 await page.idle();
                 await page.run_line(new TextEncoder().encode('insert ${session}'));
                 return [document.getElementById('session').textContent,
-                    document.getElementById('step-label').textContent, Array.from(page.state.listing)];
+                    document.getElementById('line-label').textContent, page.listing()];
             })()`);
-            assert.deepEqual([shown[0], shown[1], Buffer.from(shown[2]).toString()],
+            assert.deepEqual(shown,
                 ['', `Line 1 of 1: insert ${session}`, `\t$\n${session}\n\t$\n`], `session ${session}`);
         }
-        // Of the 601 programs started, only the session's own holds memory.
-        assert.equal(await page.live_memories(), 1);
+        // Of the programs started, only those the session holds have memory:
+        // its own, and one started ahead for the next replay.
+        const held = await page.evaluate('window.avltree_page.programs_held()');
+        assert.ok(held <= 2, String(held));
+        assert.equal(await page.live_memories(), held);
     });
+}
+
+// A tree written as "20(10,30)", "." for no child, as the program lists it.
+function listing_of_shape(shape) {
+    let at = 0;
+    const lines = [];
+    const subtree = (depth) => {
+        if (shape[at] === '.' || at >= shape.length || shape[at] === ',' || shape[at] === ')') {
+            if (shape[at] === '.')
+                at++;
+            lines.push('\t'.repeat(depth) + '$');
+            return;
+        }
+        const value = /^-?\d+/.exec(shape.slice(at))[0];
+        at += value.length;
+        if (shape[at] !== '(') {
+            lines.push('\t'.repeat(depth + 1) + '$', '\t'.repeat(depth) + value, '\t'.repeat(depth + 1) + '$');
+            return;
+        }
+        at++;
+        subtree(depth + 1);
+        lines.push('\t'.repeat(depth) + value);
+        at++;  // ,
+        subtree(depth + 1);
+        at++;  // )
+    };
+    subtree(0);
+    return lines.join('\n') + '\n';
+}
+
+// Runs lines, typed one by one, in a new session of page.
+async function new_session_of(page, lines) {
+    await page.evaluate(`(async () => {
+        document.getElementById('new-session').click();
+        await window.avltree_page.idle();
+        for (const line of ${JSON.stringify(lines)})
+            await window.avltree_page.run_line(new TextEncoder().encode(line));
+        await window.avltree_page.idle();
+    })()`);
+}
+
+const shown = (page) => page.evaluate('window.avltree_page.shown()');
+
+// Shows step of line at the end of its glide, and waits for it.
+async function show_step(page, line, step) {
+    await page.evaluate(`window.avltree_page.go_to(${line}, ${step})`);
+    await page.evaluate('window.avltree_page.hold_at(1)');
+}
+
+if (args.group === 'steps') {
+    const inserts = (values) => values.map((value) => `insert ${value}`);
+    const insert_kinds = ['search', 'leaf', 'heights', 'unbalanced', 'rotation', 'final'];
+    const cases = [
+        {name: 'right-right', lines: inserts([10, 20, 30]), kinds: insert_kinds,
+            labels: ['Search for 30\'s place', 'New leaf 30', 'Heights refreshed', '10 out of balance, h3 b+2',
+                'Left rotation at 10', 'Done'],
+            trees: ['10(.,20)', '10(.,20(.,30))', '10(.,20(.,30))', '10(.,20(.,30))', '20(10,30)', '20(10,30)'],
+            pivots: {3: 10, 4: 10}, moved: {4: [20]}},
+        {name: 'left-left', lines: inserts([30, 20, 10]), kinds: insert_kinds,
+            labels: ['Search for 10\'s place', 'New leaf 10', 'Heights refreshed', '30 out of balance, h3 b-2',
+                'Right rotation at 30', 'Done'],
+            trees: ['30(20,.)', '30(20(10,.),.)', '30(20(10,.),.)', '30(20(10,.),.)', '20(10,30)', '20(10,30)'],
+            pivots: {3: 30, 4: 30}, moved: {4: [20]}},
+        {name: 'left-right', lines: inserts([30, 10, 20]), kinds: insert_kinds,
+            labels: ['Search for 20\'s place', 'New leaf 20', 'Heights refreshed', '30 out of balance, h3 b-2',
+                'Left rotation at 10, then right rotation at 30', 'Done'],
+            trees: ['30(10,.)', '30(10(.,20),.)', '30(10(.,20),.)', '30(10(.,20),.)', '20(10,30)', '20(10,30)'],
+            pivots: {3: 30, 4: 30}, moved: {4: [10, 20]}},
+        {name: 'right-left', lines: inserts([10, 30, 20]), kinds: insert_kinds,
+            labels: ['Search for 20\'s place', 'New leaf 20', 'Heights refreshed', '10 out of balance, h3 b+2',
+                'Right rotation at 30, then left rotation at 10', 'Done'],
+            trees: ['10(.,30)', '10(.,30(20,.))', '10(.,30(20,.))', '10(.,30(20,.))', '20(10,30)', '20(10,30)'],
+            pivots: {3: 10, 4: 10}, moved: {4: [20, 30]}},
+        {name: 'a delete that rotates twice', lines: [...inserts([5, 3, 8, 2, 4, 7, 10, 1, 6, 9, 11, 12]), 'delete 4'],
+            kinds: ['search', 'unlinked', 'unbalanced', 'rotation', 'unbalanced', 'rotation', 'final'],
+            labels: ['Search for 4', 'Node 4 unlinked', '3 out of balance, h3 b-2', 'Right rotation at 3',
+                '5 out of balance, h5 b+2', 'Left rotation at 5', 'Done'],
+            trees: ['5(3(2(1,.),4),8(7(6,.),10(9,11(.,12))))', '5(3(2(1,.),.),8(7(6,.),10(9,11(.,12))))',
+                '5(3(2(1,.),.),8(7(6,.),10(9,11(.,12))))', '5(2(1,3),8(7(6,.),10(9,11(.,12))))',
+                '5(2(1,3),8(7(6,.),10(9,11(.,12))))', '8(5(2(1,3),7(6,.)),10(9,11(.,12)))',
+                '8(5(2(1,3),7(6,.)),10(9,11(.,12)))'],
+            pivots: {2: 3, 3: 3, 4: 5, 5: 5}, moved: {3: [2], 5: [8]}},
+    ];
+
+    test('each case\'s steps: their names, the pivot apart from the nodes moved, and each step\'s tree', async () => {
+        const page = await open_page();
+        const texts = {};
+        for (const c of cases) {
+            await new_session_of(page, c.lines);
+            const line = c.lines.length - 1;
+            const told = await shown(page);
+            assert.deepEqual(told.kinds, c.kinds, c.name);
+            assert.deepEqual(told.labels, c.labels, c.name);
+            texts[c.name] = [];
+            for (let step = 0; step < c.kinds.length; step++) {
+                await show_step(page, line, step);
+                const trace = `${c.name}, step ${step + 1}`;
+                await assert_picture_is(page, listing_of_shape(c.trees[step]), trace);
+                const nodes = await picture(page);
+                assert.deepEqual(marked(nodes, 'pivot'), c.pivots[step] === undefined ? [] : [c.pivots[step]], trace);
+                assert.deepEqual(marked(nodes, 'moved').sort((a, b) => a - b), c.moved[step] ?? [], trace);
+                // The step's text is announced, and highlighted in the list.
+                texts[c.name].push(await text_of(page, 'narration'));
+                assert.equal(await page.evaluate('document.getElementById("narration").getAttribute("aria-live")'),
+                    'polite');
+                assert.equal(await page.evaluate('document.querySelector("#steps [aria-current]").textContent'),
+                    c.labels[step], trace);
+                if (c.kinds[step] === 'rotation' || c.kinds[step] === 'unlinked')
+                    await page.screenshot(path.join(args.artifacts, `case-${c.name.replaceAll(' ', '-')}-step-${step + 1}.png`));
+            }
+            // A click on a step of the list goes there.
+            await page.evaluate('document.querySelector("#steps [data-step=\'1\']").click()');
+            await idle(page);
+            assert.equal((await shown(page)).step, 1, c.name);
+        }
+        writeFileSync(path.join(args.artifacts, 'case-texts.json'), JSON.stringify(texts, null, 2));
+    });
+
+    // The positions of the picture's nodes, by value, as drawn now: the
+    // centre of each node's box on the screen, and its element's id.
+    const positions = (page) => page.evaluate(`(() => {
+        window.avltree_page.draw_now();
+        const at = {};
+        for (const node of document.querySelectorAll('#picture .node:not(.ghost)')) {
+            const box = node.querySelector('rect.box').getBoundingClientRect();
+            at[node.dataset.value] = {x: box.x + box.width / 2, y: box.y + box.height / 2, id: node.dataset.id};
+        }
+        return at;
+    })()`);
+
+    // avltree-dot's layout of listing, by value: {x, depth}.
+    const layout_of = (page, listing) => page.evaluate(`(async () => {
+        const {load_layout} = await import('/listing_layout.mjs');
+        window.test_lay_out ??= await load_layout((await import('/layout.js')).default);
+        const shape = window.test_lay_out(new TextEncoder().encode(${JSON.stringify(listing)}));
+        const at = {};
+        for (let rank = 0; rank < shape.count; rank++)
+            at[shape.value[rank]] = {x: shape.x[rank], depth: shape.depth[rank]};
+        return at;
+    })()`);
+
+    // Whether the drawn positions are the layout's, up to a scale and a
+    // shift on each axis (the view's).
+    function assert_laid_out(drawn, layout, what) {
+        const values = Object.keys(layout);
+        assert.deepEqual(Object.keys(drawn).sort(), [...values].sort(), `${what}: the nodes`);
+        for (const [axis, from] of [['x', 'x'], ['y', 'depth']]) {
+            const apart = values.filter((v) => layout[v][from] !== layout[values[0]][from]);
+            const [a, b] = [values[0], apart[0]];
+            const scale = (drawn[b][axis] - drawn[a][axis]) / (layout[b][from] - layout[a][from]);
+            assert.ok(scale > 0, `${what}: ${axis} grows with the layout's`);
+            for (const v of values)
+                assert.ok(Math.abs(drawn[v][axis] - drawn[a][axis] - scale * (layout[v][from] - layout[a][from])) < 0.6,
+                    `${what}: ${axis} of ${v}`);
+        }
+    }
+
+    test('a glide starts at the last step\'s layout and ends at this one\'s, each node itself all the way', async () => {
+        const page = await open_page({}, 'index.html', 'normal');
+        for (const c of cases) {
+            await new_session_of(page, c.lines);
+            const line = c.lines.length - 1;
+            const rotation = c.kinds.indexOf('rotation');
+            await page.evaluate(`window.avltree_page.go_to(${line}, ${rotation - 1})`);
+            await page.evaluate(`window.avltree_page.go_to(${line}, ${rotation})`);
+            await page.evaluate('window.avltree_page.hold_at(0)');
+            const start = await positions(page);
+            assert_laid_out(start, await layout_of(page, listing_of_shape(c.trees[rotation - 1])), `${c.name} at 0`);
+            await page.evaluate('window.avltree_page.hold_at(0.5)');
+            const middle = await positions(page);
+            await page.evaluate('window.avltree_page.hold_at(1)');
+            const end = await positions(page);
+            assert_laid_out(end, await layout_of(page, listing_of_shape(c.trees[rotation])), `${c.name} at 1`);
+            let moved = 0;
+            for (const value of Object.keys(end)) {
+                assert.equal(start[value].id, end[value].id, `${c.name}: ${value} is one element`);
+                for (const axis of ['x', 'y']) {
+                    const [low, high] = [start, end].map((at) => at[value][axis]).sort((a, b) => a - b);
+                    assert.ok(middle[value][axis] >= low - 0.5 && middle[value][axis] <= high + 0.5,
+                        `${c.name}: ${value} midway`);
+                }
+                moved += Math.hypot(end[value].x - start[value].x, end[value].y - start[value].y) > 5 ? 1 : 0;
+            }
+            assert.ok(moved > 0, c.name);
+            // The glide was to take time; a test's frame needs none.
+            assert.equal((await shown(page)).glide_ms, 700);
+        }
+    });
+
+    test('with reduced motion the nodes do not glide, but the steps still play', async () => {
+        const page = await open_page({reduced_motion: true}, 'index.html', 'fast');
+        const c = cases[0];
+        await new_session_of(page, c.lines);
+        let told = await shown(page);
+        assert.equal(told.glide_ms, 0);
+        assert.equal(told.playing, true);
+        // Every frame is a step's own layout, at once.
+        for (let seen = told.step; seen < 3; seen = told.step) {
+            await page.wait_for(`window.avltree_page.shown().step > ${seen}`, 10000);
+            told = await shown(page);
+            assert_laid_out(await positions(page), await layout_of(page, listing_of_shape(c.trees[told.step])),
+                `step ${told.step}`);
+        }
+    });
+
+    test('the keys: Space plays and pauses, the arrows step, Page Up and Page Down work from the command box', async () => {
+        const page = await open_page({}, 'index.html', 'slow');
+        await new_session_of(page, inserts([10, 20, 30]));
+        await page.evaluate('window.avltree_page.go_to(2, 3)');
+        await page.evaluate('document.getElementById("picture").focus()');
+        await page.press('ArrowRight');
+        await idle(page);
+        assert.equal((await shown(page)).step, 4);
+        await page.press('ArrowLeft');
+        await page.press('ArrowLeft');
+        await idle(page);
+        assert.equal((await shown(page)).step, 2);
+        await page.press(' ');
+        assert.equal((await shown(page)).playing, true);
+        await page.press(' ');
+        assert.equal((await shown(page)).playing, false);
+        // Across lines: back from the first step goes to the line before.
+        await page.evaluate('window.avltree_page.go_to(2, 0)');
+        await page.press('ArrowLeft');
+        await idle(page);
+        assert.deepEqual([(await shown(page)).line, (await shown(page)).step], [1, 3]);
+        // In the command box the arrows and Space are the box's own; Page Up
+        // and Page Down go through the lines.
+        await page.evaluate('document.getElementById("command").focus()');
+        await page.press(' ');
+        await page.press('ArrowLeft');
+        assert.equal(await page.evaluate('document.getElementById("command").value'), ' ');
+        assert.deepEqual([(await shown(page)).line, (await shown(page)).step, (await shown(page)).playing], [1, 3, false]);
+        await page.press('PageUp');
+        await idle(page);
+        assert.equal((await shown(page)).line, 0);
+        await page.press('PageDown');
+        await page.press('PageDown');
+        await idle(page);
+        assert.equal((await shown(page)).line, 2);
+        await page.evaluate('document.activeElement.blur()');
+        await page.press('Home');
+        await idle(page);
+        assert.equal((await shown(page)).line, -1);
+        await page.press('End');
+        await idle(page);
+        assert.deepEqual([(await shown(page)).line, (await shown(page)).step], [2, 5]);
+    });
+
+    const twenty = inserts([50, 20, 80, 10, 30, 70, 90, 5, 15, 25, 35, 60, 75, 85, 95, 1, 7, 12, 17, 22]);
+
+    test('the tree first: after a command, a 20-node tree is whole on the first screen, at 360×740 and 1280×800', async () => {
+        for (const [width, height] of [[360, 740], [1280, 800]]) {
+            const page = await open_page({width, height});
+            for (const line of twenty)
+                await type_line(page, line);
+            const boxes = await page.evaluate(`(() => {
+                window.avltree_page.draw_now();
+                const box = (element) => {
+                    const {left, top, right, bottom} = element.getBoundingClientRect();
+                    return {left, top, right, bottom};
+                };
+                return {scrolled: window.scrollY, picture: box(document.getElementById('picture')),
+                    nodes: [...document.querySelectorAll('#picture .node rect.box')].map(box)};
+            })()`);
+            const trace = `${width}×${height}`;
+            assert.equal(boxes.scrolled, 0, trace);
+            assert.equal(boxes.nodes.length, 20, trace);
+            const inside = (inner, outer) => inner.left >= outer.left && inner.top >= outer.top &&
+                inner.right <= outer.right && inner.bottom <= outer.bottom;
+            assert.ok(inside(boxes.picture, {left: 0, top: 0, right: width, bottom: height}), trace);
+            for (const node of boxes.nodes)
+                assert.ok(inside(node, boxes.picture), `${trace}: ${JSON.stringify(node)}`);
+            await page.screenshot(path.join(args.artifacts, `first-screen-${width}x${height}.png`));
+        }
+    });
+
+    test('with heights on, no label overlaps another, and no edge crosses one, at every readable size', async () => {
+        const page = await open_page();
+        const random = make_random(30);
+        // Some values twice, for copy numbers.
+        const values = Array.from({length: 30}, () => random.below(24) * 37 - 400);
+        await new_session_of(page, inserts(values));
+        await page.evaluate('document.getElementById("show-heights").click()');
+        for (const zoom of [1, 1.5, 1.5, 1 / 3, 1 / 1.5, 1 / 1.5]) {
+            await page.evaluate(`(() => {
+                const picture = document.getElementById('picture');
+                if (${zoom} !== 1)
+                    document.getElementById(${zoom > 1 ? '"zoom-in"' : '"zoom-out"'}).click();
+            })()`);
+            const drawn = await page.evaluate(`(() => {
+                window.avltree_page.draw_now();
+                const rect = (element) => {
+                    const {left, top, right, bottom} = element.getBoundingClientRect();
+                    return {left, top, right, bottom};
+                };
+                const nodes = [...document.querySelectorAll('#picture .node')].map((node) => ({
+                    box: rect(node.querySelector('rect.box')), labels: [...node.querySelectorAll('text')].map(rect),
+                    value: node.dataset.value}));
+                const segments = [];
+                for (const path of document.querySelectorAll('#picture path.edge'))
+                    for (const [, x1, y1, x2, y2] of path.getAttribute('d').matchAll(/M([-\\d.]+) ([-\\d.]+)L([-\\d.]+) ([-\\d.]+)/g))
+                        segments.push([x1, y1, x2, y2].map(Number));
+                const svg = document.querySelector('#picture svg').getBoundingClientRect();
+                return {nodes, segments, origin: [svg.left, svg.top]};
+            })()`);
+            if (drawn.nodes.length < 30)
+                continue;  // the overview: values too small to read
+            const {nodes, segments, origin} = drawn;
+            const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+            for (const node of nodes)
+                for (const label of node.labels)
+                    assert.ok(label.left >= node.box.left - 0.5 && label.right <= node.box.right + 0.5 &&
+                        label.top >= node.box.top - 0.5 && label.bottom <= node.box.bottom + 0.5,
+                    `zoom ${zoom}: a label of ${node.value} inside its box`);
+            for (let i = 0; i < nodes.length; i++)
+                for (let j = i + 1; j < nodes.length; j++)
+                    for (const a of nodes[i].labels)
+                        for (const b of nodes[j].labels)
+                            assert.ok(!overlap(a, b), `zoom ${zoom}: labels of ${nodes[i].value} and ${nodes[j].value}`);
+            // An edge runs from its parent's centre to its child's; it may
+            // cross only their boxes.
+            const centre = (box) => [(box.left + box.right) / 2 - origin[0], (box.top + box.bottom) / 2 - origin[1]];
+            for (const [x1, y1, x2, y2] of segments) {
+                for (const node of nodes) {
+                    const [cx, cy] = centre(node.box);
+                    if (Math.hypot(cx - x1, cy - y1) < 1 || Math.hypot(cx - x2, cy - y2) < 1)
+                        continue;
+                    for (const label of node.labels) {
+                        const box = {left: label.left - origin[0], right: label.right - origin[0],
+                            top: label.top - origin[1], bottom: label.bottom - origin[1]};
+                        assert.ok(!segment_crosses(x1, y1, x2, y2, box), `zoom ${zoom}: an edge across ${node.value}`);
+                    }
+                }
+            }
+        }
+        await page.evaluate('document.getElementById("zoom-fit").click()');
+        await page.evaluate('window.avltree_page.draw_now()');
+        await page.screenshot(path.join(args.artifacts, 'heights-30-nodes.png'));
+    });
+
+    test('a run that throws, and a program that cannot start, leave the controls usable', async () => {
+        const page = await open_page();
+        await type_line(page, 'insert 1');
+        await page.evaluate(`(() => {
+            const program = window.avltree_page.program();
+            program.send = () => { throw new Error('a test made this send fail'); };
+        })()`);
+        await page.evaluate('window.avltree_page.run_line(new TextEncoder().encode("insert 2"))');
+        await idle(page);
+        assert.match(await text_of(page, 'status'), /^The lines could not be run: a test made this send fail/);
+        assert.equal(await page.evaluate('document.getElementById("command").disabled'), false);
+        assert.equal(await page.evaluate('document.getElementById("new-session").disabled'), false);
+        await page.evaluate(`(() => {
+            window.test_memory = WebAssembly.Memory;
+            WebAssembly.Memory = function () { throw new Error('a test made this memory fail'); };
+        })()`);
+        await page.evaluate('document.getElementById("new-session").click()');
+        await page.wait_for('document.getElementById("status").textContent.startsWith("The program could not be started")');
+        await idle(page);
+        assert.equal(await page.evaluate('document.getElementById("new-session").disabled'), false);
+        await page.evaluate('WebAssembly.Memory = window.test_memory');
+        await page.evaluate('document.getElementById("new-session").click()');
+        await page.wait_for('!document.getElementById("command").disabled');
+        await type_line(page, 'insert 3');
+        await assert_picture_is(page, native('insert 3\nlist\n'), 'after the new session');
+    });
+
+    test('the session as a list, each line with its outcome; a click goes there; New session keeps the old one for Back', async () => {
+        const page = await open_page();
+        for (const line of ['insert 10', 'insert 20', 'insert 30', 'foo', 'delete 20', 'delete 7', 'list'])
+            await type_line(page, line);
+        const rows = () => page.evaluate(`[...document.querySelectorAll('#session-list .row')]
+            .sort((a, b) => a.dataset.line - b.dataset.line)
+            .map((row) => [...row.children].map((part) => part.textContent).join(' | '))`);
+        assert.deepEqual(await rows(), ['1 | insert 10 | added 10', '2 | insert 20 | added 20',
+            '3 | insert 30 | added 30, left rotation at 10', '4 | foo | foo: not a command', '5 | delete 20 | removed 20',
+            '6 | delete 7 | 7 is not in the tree', '7 | list | listed the tree']);
+        await page.evaluate('document.querySelector("#session-list .row[data-line=\'1\']").click()');
+        await idle(page);
+        assert.equal(await text_of(page, 'line-label'), 'Line 2 of 7: insert 20');
+        await assert_picture_is(page, native('insert 10\ninsert 20\nlist\n').subarray(0), 'line 2 chosen');
+        // A script's lines get their outcomes once the page is idle.
+        await page.evaluate('window.avltree_page.run_script(new TextEncoder().encode("insert 1\\ninsert 2\\nbar\\n"))');
+        await page.wait_for(`[...document.querySelectorAll('#session-list .outcome')].every((o) => o.textContent !== '')`);
+        assert.deepEqual((await rows()).slice(7), ['8 | insert 1 | added 1', '9 | insert 2 | added 2',
+            '10 | bar | bar: not a command']);
+        const old = await page.evaluate('location.href');
+        await page.evaluate('document.getElementById("new-session").click()');
+        await idle(page);
+        assert.equal((await shown(page)).lines, 0);
+        assert.ok(!(await page.evaluate('location.href')).includes('#'));
+        await page.evaluate('history.back()');
+        await page.wait_for('window.avltree_page.shown().lines === 10 && !window.avltree_page.shown().busy');
+        await idle(page);
+        assert.equal(await page.evaluate('location.href'), old);
+        assert.equal(await text_of(page, 'session'), native('insert 10\ninsert 20\ninsert 30\nfoo\ndelete 20\ndelete 7\n' +
+            'list\ninsert 1\ninsert 2\nbar\n').toString());
+    });
+
+    test('the help: the colours, the controls, and the four cases drawn from the program\'s trees', async () => {
+        const page = await open_page();
+        await page.evaluate('document.getElementById("help-button").click()');
+        await page.wait_for('document.querySelectorAll("#help-cases figure img").length === 8');
+        assert.equal(await page.evaluate('document.getElementById("help").open'), true);
+        assert.deepEqual(await page.evaluate('[...document.querySelectorAll("#help-cases figcaption")].map((c) => c.textContent)'), [
+            'Left-left: insert 30, 20, 10. Right rotation at 30.', 'Right-right: insert 10, 20, 30. Left rotation at 10.',
+            'Left-right: insert 30, 10, 20. Left rotation at 10, then right rotation at 30.',
+            'Right-left: insert 10, 30, 20. Right rotation at 30, then left rotation at 10.']);
+        // Each picture is an SVG of the page's own drawing: the pivot ringed.
+        const pictures = await page.evaluate('[...document.querySelectorAll("#help-cases img")].map((image) => ' +
+            'decodeURIComponent(image.src.slice(image.src.indexOf(",") + 1)))');
+        for (const svg of pictures)
+            assert.match(svg, /^<svg xmlns="http:\/\/www.w3.org\/2000\/svg".*class="node pivot"/s);
+        assert.ok(await page.evaluate('document.querySelectorAll("#help-colours li").length') >= 8);
+        await page.screenshot(path.join(args.artifacts, 'help.png'));
+        assert.equal(await page.evaluate('document.querySelector("a[href=\'manual.html\']") !== null'), true);
+        // The cases' own session holds no program once they are drawn.
+        assert.equal(await page.live_memories(), await page.evaluate('window.avltree_page.programs_held()'));
+    });
+
+    test('a line\'s steps download as one numbered SVG picture a step', async () => {
+        const page = await open_page();
+        await new_session_of(page, cases[3].lines);
+        const {name, bytes} = await download(page, 'download-steps');
+        assert.equal(name, 'line-3-steps.zip');
+        const listed = run(['python3', '-c', 'import io, sys, zipfile\n' +
+            'archive = zipfile.ZipFile(io.BytesIO(sys.stdin.buffer.read()))\n' +
+            'assert archive.testzip() is None\n' +
+            'for name in archive.namelist(): print(name, archive.read(name).decode()[:60].replace("\\n", " "))'], bytes);
+        assert.equal(listed.status, 0, listed.stderr.toString());
+        const files = listed.stdout.toString().trim().split('\n');
+        assert.deepEqual(files.map((line) => line.split(' ')[0]), cases[3].kinds.map((_, k) => `step-0${k + 1}.svg`));
+        for (const line of files)
+            assert.match(line, / <svg xmlns="http:\/\/www.w3.org\/2000\/svg"/);
+    });
+}
+
+// Whether the segment from (x1, y1) to (x2, y2) passes through box.
+function segment_crosses(x1, y1, x2, y2, box) {
+    // Clipped to the box, one axis after the other (Liang and Barsky).
+    let low = 0;
+    let high = 1;
+    for (const [p, q] of [[x1 - x2, x1 - box.left], [x2 - x1, box.right - x1], [y1 - y2, y1 - box.top],
+        [y2 - y1, box.bottom - y1]]) {
+        if (p === 0) {
+            if (q < 0)
+                return false;
+        } else {
+            const r = q / p;
+            if (p < 0)
+                low = Math.max(low, r);
+            else
+                high = Math.min(high, r);
+        }
+    }
+    return low < high;
 }

@@ -16,7 +16,8 @@ import path from 'node:path';
 import {pathToFileURL} from 'node:url';
 
 import {spoil_stored_height} from './corrupt_heap.mjs';
-import {make_random, make_script} from './scripts.mjs';
+import {load_layout} from './listing_layout.mjs';
+import {make_script} from './scripts.mjs';
 import {first_difference, run, scratch_folder, test_arguments} from './support.mjs';
 
 const args = test_arguments();
@@ -132,9 +133,9 @@ function parse_listing(text) {
 }
 
 test("the page's shapes: avltree-dot's reading and layout of the program's listings", async () => {
-    const {load_layout} = await import(pathToFileURL(path.join(args.site, 'js', 'layout.js')));
+    const {default: create_layout} = await import(pathToFileURL(path.join(args.site, 'layout.js')));
     // Under node the runtime would fetch the .wasm by its path; it is handed over.
-    const lay_out = await load_layout({wasmBinary: readFileSync(path.join(args.site, 'layout.wasm'))});
+    const lay_out = await load_layout(create_layout, {wasmBinary: readFileSync(path.join(args.site, 'layout.wasm'))});
     const scripts = ['', 'insert 1\n', 'insert 2\ninsert 1\ninsert 3\ninsert 3\ndelete 1\n',
         make_script(7, 1500).toString('latin1'),
         Array.from({length: 5000}, (_, i) => `insert ${(i * 7919) % 4001 - 2000}`).join('\n') + '\n'];
@@ -160,166 +161,6 @@ test("the page's shapes: avltree-dot's reading and layout of the program's listi
         assert.equal(lay_out(Buffer.from(text)), null, JSON.stringify(text));
 });
 
-// Where find_value_intree stops in a tree: the first node on the search
-// path that holds value.
-function search_rank(tree, value) {
-    let node = tree.parent.indexOf(-1);
-    const children = tree.values.map(() => [null, null]);
-    tree.parent.forEach((p, rank) => {
-        if (p >= 0)
-            children[p][rank < p ? 0 : 1] = rank;
-    });
-    while (node !== null && tree.values[node] !== value)
-        node = children[node][value < tree.values[node] ? 0 : 1];
-    return node;
-}
-
-test('what each step changed agrees with the listings before and after it', async () => {
-    const program = await runner.start_program(code);
-    const random = make_random(11);
-    const listing = async () => parse_listing(bytes_of((await program.send(Buffer.from('list\n'))).output).toString());
-    let before = await listing();
-    let rotations_seen = {insert: 0, delete: 0};
-    for (let step = 0; step < 1500; step++) {
-        // Small values: equal values and hits are common.
-        const value = random.below(40);
-        const kind = random.chance(0.6) ? 'insert' : 'delete';
-        program.begin_step();
-        await program.send(Buffer.from(`${kind} ${value}\n`), {by_lines: true});
-        const told = program.describe_step();
-        const after = await listing();
-        const trace = `step ${step}: ${kind} ${value}`;
-        if (kind === 'delete' && !before.values.includes(value)) {
-            assert.deepEqual(told, {changes: 0, last: null}, trace);
-            continue;
-        }
-        assert.equal(told.changes, 1, trace);
-        const last = told.last;
-        assert.equal(last.kind, kind, trace);
-        assert.equal(last.value, value, trace);
-        if (kind === 'insert') {
-            // The new node goes where the values below it end.
-            assert.equal(last.added, before.values.filter((v) => v < value).length, trace);
-            assert.equal(after.values[last.added], value, trace);
-            assert.ok(last.rotations.length <= 1, trace);
-        } else {
-            assert.equal(last.removed, search_rank(before, value), trace);
-            const expected = before.values.filter((_, rank) => rank !== last.removed);
-            assert.deepEqual(after.values, expected, trace);
-        }
-        for (const rotation of last.rotations) {
-            rotations_seen[kind]++;
-            const [node, child, gchild] = rotation.ranks;
-            assert.equal(after.values[node], rotation.at, trace);
-            // What each rotation leaves: child above node, or gchild above
-            // both.
-            if (rotation.kind === 'single') {
-                assert.equal(after.parent[node], child, trace);
-            } else {
-                assert.equal(after.parent[node], gchild, trace);
-                assert.equal(after.parent[child], gchild, trace);
-            }
-        }
-        // Without a rotation an insert only adds a leaf: every other node
-        // keeps its parent.
-        if (kind === 'insert' && last.rotations.length === 0) {
-            const old_rank = (rank) => (rank < last.added ? rank : rank - 1);
-            after.parent.forEach((p, rank) => {
-                if (rank !== last.added)
-                    assert.equal(p === -1 ? -1 : old_rank(p), before.parent[old_rank(rank)], trace);
-            });
-        }
-        before = after;
-    }
-    assert.ok(rotations_seen.insert > 20 && rotations_seen.delete > 20, JSON.stringify(rotations_seen));
-});
-
-test('the history: its lines as sent, and the trees made again equal to those asked for at once', async () => {
-    const {History, ask_for_tree} = await import(pathToFileURL(path.join(args.site, 'js', 'history.js')));
-    const history = new History(code, 2 ** 31, {budget: 4096});
-    const live = await runner.start_program(code);
-    const script = make_script(9, 400);
-    // A script's block, then typed lines, each a block of its own.
-    const blocks = [script.subarray(0, script.lastIndexOf(0x0a) + 1), Buffer.from('insert 5\n'), Buffer.from('\n'),
-        Buffer.from('delete 5\n')];
-    const trees = [];
-    for (const block of blocks) {
-        const first = history.add_lines(block);
-        for (let index = first; index < history.length; index++) {
-            live.begin_step();
-            await live.send(history.bytes(index, index + 1), {by_lines: true});
-            const tree = await ask_for_tree(live);
-            trees.push(tree);
-            history.set_tree(index, tree);
-        }
-    }
-    assert.equal(Buffer.from(history.bytes(0, history.length)).toString('latin1'), Buffer.concat(blocks).toString('latin1'));
-    assert.equal(history.length, trees.length);
-    assert.deepEqual(Buffer.from(history.line(history.length - 3)), Buffer.from('insert 5'));
-    assert.deepEqual(Buffer.from(history.line(history.length - 2)), Buffer.from(''));
-    // Slices end at a line's end, hold 64 KiB at most unless one line does,
-    // and never span two blocks.
-    for (let start = 0; start < history.length; start += 37) {
-        const end = history.slice_end(start, history.length);
-        assert.ok(end > start && history.bytes(start, end).at(-1) === 0x0a);
-    }
-    // The budget kept few trees; those forgotten are made again alike.
-    assert.ok(history.trees.size < trees.length / 4, String(history.trees.size));
-    for (let index = 0; index < history.length; index += 23) {
-        const again = await history.tree_after(index);
-        assert.deepEqual(Buffer.from(again.listing), Buffer.from(trees[index].listing), `step ${index}`);
-        assert.deepEqual(again.described, trees[index].described, `step ${index}`);
-    }
-    // A tree being made again when it is abandoned, or once the history is
-    // released, is not made: no program of the history's runs on.
-    const forgotten = [...trees.keys()].find((index) => !history.trees.has(index));
-    const abandoned = history.tree_after(forgotten);
-    history.abandon_replays();
-    assert.equal(await abandoned, null);
-    history.release();
-    assert.equal(await history.tree_after(forgotten), null);
-    assert.equal(history.trees.has(forgotten), false);
-    assert.equal(history.runs.size, 0);
-});
-
-test('the named rotations of small trees', async () => {
-    const cases = [
-        {name: 'single after inserts', lines: ['insert 1', 'insert 2', 'insert 3'],
-            last: {kind: 'insert', value: 3, added: 2, rotations: [{kind: 'single', at: 1, ranks: [0, 1]}]}},
-        {name: 'double after inserts', lines: ['insert 3', 'insert 1', 'insert 2'],
-            last: {kind: 'insert', value: 2, added: 1, rotations: [{kind: 'double', at: 3, ranks: [2, 0, 1]}]}},
-        {name: 'single after a delete', lines: ['insert 2', 'insert 1', 'insert 3', 'insert 4', 'delete 1'],
-            last: {kind: 'delete', value: 1, removed: 0, rotations: [{kind: 'single', at: 2, ranks: [0, 1]}]}},
-        {name: 'double after a delete', lines: ['insert 2', 'insert 1', 'insert 4', 'insert 3', 'delete 1'],
-            last: {kind: 'delete', value: 1, removed: 0, rotations: [{kind: 'double', at: 2, ranks: [0, 2, 1]}]}},
-        {name: 'the predecessor moves up', lines: ['insert 2', 'insert 1', 'insert 3', 'delete 2'],
-            last: {kind: 'delete', value: 2, removed: 1, rotations: []}},
-        {name: 'the last node', lines: ['insert 9', 'delete 9'],
-            last: {kind: 'delete', value: 9, removed: 0, rotations: []}},
-        // Equal values: the new 5 goes left of both, and the delete takes
-        // the first 5 on the search path, the root's.
-        {name: 'equal values', lines: ['insert 5', 'insert 5', 'insert 5'],
-            last: {kind: 'insert', value: 5, added: 0, rotations: [{kind: 'single', at: 5, ranks: [2, 1]}]}},
-        {name: 'an equal value deleted', lines: ['insert 5', 'insert 5', 'insert 5', 'delete 5'],
-            last: {kind: 'delete', value: 5, removed: 1, rotations: []}},
-    ];
-    for (const c of cases) {
-        const program = await runner.start_program(code);
-        for (const line of c.lines) {
-            program.begin_step();
-            await program.send(Buffer.from(line + '\n'), {by_lines: true});
-        }
-        assert.deepEqual(program.describe_step(), {changes: 1, last: {...c.last, unrecorded: 0}}, c.name);
-    }
-    // A step of several commands tells of the last change and counts all.
-    const program = await runner.start_program(code);
-    program.begin_step();
-    await program.send(Buffer.from('insert 1\ninsert 2\nlist\ninsert 3\ndelete 7\n'));
-    const told = program.describe_step();
-    assert.equal(told.changes, 3);
-    assert.equal(told.last.value, 3);
-});
-
 test('a released program stops where it stands and lets go of its memory, whether it waits, runs or has ended', async () => {
     const waiting = await runner.start_program(code);
     await waiting.send(Buffer.from('insert 1\n'));
@@ -341,7 +182,6 @@ test('a released program stops where it stands and lets go of its memory, whethe
     await new Promise((resolve) => setTimeout(resolve, 50));
     assert.deepEqual(running.output, []);
     assert.deepEqual(await waiting.send(Buffer.from('list\n')), {output: [], ended: {released: true}});
-    assert.equal(waiting.describe_step(), null);
     assert.deepEqual(ended.ended, {status: 0});
     globalThis.gc();
     assert.deepEqual(memories.map((memory) => memory.deref() === undefined), [true, true, true]);
@@ -365,7 +205,7 @@ test('memory that runs out: the failure report, and status 1', async () => {
         'execute_command: malloc failed.', 'Failed to malloc in expand_name.'];
     for (const by_lines of [false, true]) {
         const program = await runner.start_program(code, {memory_limit: runner.smallest_memory_limit});
-        let output = [];
+        const output = [];
         for (let i = 0; program.ended === null; i++) {
             const batch = by_lines ? `insert ${i}\n` : Array.from({length: 10000}, (_, j) => `insert ${j}\n`).join('');
             output.push(...(await program.send(Buffer.from(batch), {by_lines})).output);
@@ -373,7 +213,6 @@ test('memory that runs out: the failure report, and status 1', async () => {
         const written = bytes_of(output).toString();
         assert.ok(messages.some((message) => written === `Error!\n${message}\n\n`), JSON.stringify(written));
         assert.deepEqual(program.ended, {status: 1});
-        assert.equal(program.describe_step(), null);
         // accept_command allocates before it reads: then every line taken
         // ran, and the program ended between two.
         if (by_lines)

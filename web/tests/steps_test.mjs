@@ -7,6 +7,7 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 
+import {load_layout} from './listing_layout.mjs';
 import {listing_of, load_site, shape_of} from './model_support.mjs';
 import {test_arguments} from './support.mjs';
 
@@ -258,9 +259,8 @@ test('a line longer than the program reads at once: each piece its own command',
 
 test("a step's layout is avltree-dot's layout of its tree's listing", async () => {
     const {load_tree_layout} = await site.module('tree_layout.js');
-    const {load_layout} = await site.module('layout.js');
     const lay_out = await load_tree_layout({wasmBinary: site.layout_binary});
-    const lay_out_listing = await load_layout({wasmBinary: site.layout_binary});
+    const lay_out_listing = await load_layout(site.create_layout, {wasmBinary: site.layout_binary});
     const lines = Array.from({length: 300}, (_, i) => `${i % 4 === 3 ? 'delete' : 'insert'} ${(i * 37) % 101}`);
     const timeline = await Timeline.start(site.code);
     await timeline.run(bytes(lines.join('\n') + '\n'));

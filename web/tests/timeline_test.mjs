@@ -113,16 +113,20 @@ test('stepping back through a long script: each tree made again from a checkpoin
     assert.ok(timeline.replayed < 4 * 6000, `${timeline.replayed} lines run again`);
 });
 
-test('memory that runs out ends the timeline at the line where it ran out', async () => {
+test('memory that runs out ends the timeline at the line where it ran out; the lines after it stay', async () => {
     const lines = Array.from({length: 200000}, (_, i) => Buffer.from(`insert ${(i * 7919) % 100003}`));
     const timeline = await Timeline.start(site.code, {memory_limit: smallest_memory_limit});
     const result = await timeline.run(joined(lines));
     assert.deepEqual(result.ended, {status: 1});
     const at = timeline.ended.at;
-    assert.equal(timeline.length, at + 1);
+    assert.equal(timeline.length, lines.length);
+    assert.deepEqual(Buffer.from(timeline.bytes(0, timeline.length)), joined(lines));
     assert.ok(at > 1000 && at < lines.length, String(at));
-    assert.match(Buffer.concat(result.output.filter((o) => o.fd === 1).map((o) => o.bytes)).toString(),
-        /^Error!\n(insert_value_totree_1|accept_command|execute_command): malloc failed\.\n\n$/);
+    const report = Buffer.concat(result.output.filter((o) => o.fd === 1).map((o) => o.bytes)).toString();
+    assert.match(report, /^Error!\n(insert_value_totree_1|accept_command|execute_command): malloc failed\.\n\n$/);
+    // accept_command allocates before it reads a line: then the line before
+    // ran whole.
+    assert.equal(timeline.ended.between, report.includes('accept_command'), report);
     // The line it ran out in, made again from the first line, runs out
     // too: here its insert ran, and the next line found no memory.
     const ending = await timeline.steps_of(at);
@@ -148,9 +152,41 @@ test('the end of input ends the timeline; its trees stay', async () => {
     const timeline = await Timeline.start(site.code);
     await timeline.run(Buffer.from('insert 2\ninsert 1\ninsert 3\n'));
     assert.deepEqual(await timeline.end_input(), []);
-    assert.deepEqual(timeline.ended, {at: 3, how: {status: 0}});
+    assert.deepEqual(timeline.ended, {at: 3, between: true, how: {status: 0}});
     assert.equal((await timeline.run(Buffer.from('insert 4\n'))).steps, null);
     assert.equal(timeline.length, 3);
     assert.equal(listing_of(await timeline.tree_after(2)), '\t\t$\n\t1\n\t\t$\n2\n\t\t$\n\t3\n\t\t$\n');
     assert.equal(listing_of((await timeline.steps_of(1)).after), '\t\t$\n\t1\n\t\t$\n2\n\t$\n');
+});
+
+test('the timeline releases each program it no longer needs, and all of them once released', async () => {
+    const {default: create_program} = await site.module('../program.js');
+    const made = [];
+    // Each program's module, marked once its streams close, as release does.
+    const create = async (options) => {
+        const module = await create_program(options);
+        const close = module.close_streams;
+        module.close_streams = () => {
+            module.closed = true;
+            close();
+        };
+        made.push(module);
+        return module;
+    };
+    const timeline = await Timeline.start(site.code, {spacing: 100, create});
+    const lines = Array.from({length: 3000}, (_, i) => Buffer.from(`insert ${(i * 7919) % 3001}`));
+    await timeline.run(joined(lines));
+    const open = () => made.filter((module) => !module.closed).length;
+    // Steps back each start a replay of their own, and end the last one.
+    for (let index = lines.length - 2; index > lines.length - 40; index -= 3) {
+        await timeline.steps_of(index);
+        // The spare program, started for the next replay, once it has.
+        await timeline.spare;
+        assert.equal(open(), timeline.programs_held(), `back to line ${index}`);
+    }
+    assert.ok(made.length > 12 && timeline.programs_held() <= 3, `${made.length} made, ${timeline.programs_held()} held`);
+    timeline.release();
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    assert.equal(open(), 0);
+    assert.equal(timeline.programs_held(), 0);
 });

@@ -8,6 +8,20 @@ export function utf8(text) {
     return encoder.encode(text);
 }
 
+/// The parts (Uint8Arrays) one after another; the part itself when there
+/// is one.
+export function concat_bytes(parts) {
+    if (parts.length === 1)
+        return parts[0];
+    const joined = new Uint8Array(parts.reduce((n, part) => n + part.length, 0));
+    let at = 0;
+    for (const part of parts) {
+        joined.set(part, at);
+        at += part.length;
+    }
+    return joined;
+}
+
 /// The lines of bytes, split at each newline, without it. The text after
 /// the last newline is a line too, if there is any.
 export function split_lines(bytes) {
@@ -83,6 +97,7 @@ const decoder = new TextDecoder('utf-8');
 /// A line as text for a caption: UTF-8 where it decodes, control bytes in
 /// caret notation (as the program writes them at a terminal).
 export function printable(line) {
+    // eslint-disable-next-line no-control-regex -- control characters are what it shows otherwise
     return decoder.decode(line).replace(/[\x00-\x1f\x7f]/g, (c) => '^' + String.fromCharCode(c.charCodeAt(0) ^ 0x40));
 }
 

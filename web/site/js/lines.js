@@ -2,6 +2,7 @@
 // a newline (a script's file is one block, each typed line another), and
 // where each line starts. A script of a million lines costs its bytes and
 // an offset a line.
+import {concat_bytes} from './bytes.js';
 
 export class Lines {
     constructor() {
@@ -51,15 +52,7 @@ export class Lines {
             parts.push(block.bytes.subarray(block.starts[index - block.first], block.starts[stop - block.first]));
             index = stop;
         }
-        if (parts.length === 1)
-            return parts[0];
-        const joined = new Uint8Array(parts.reduce((n, part) => n + part.length, 0));
-        let at = 0;
-        for (const part of parts) {
-            joined.set(part, at);
-            at += part.length;
-        }
-        return joined;
+        return concat_bytes(parts);
     }
 
     /// The bytes of every line.
@@ -83,21 +76,5 @@ export class Lines {
                 hi = mid - 1;
         }
         return block.first + lo;
-    }
-
-    /// Forgets the lines after index.
-    truncate(index) {
-        while (this.length > index + 1) {
-            const block = this.blocks[this.blocks.length - 1];
-            const keep = index + 1 - block.first;
-            if (keep > 0) {
-                block.bytes = block.bytes.subarray(0, block.starts[keep]);
-                block.starts = block.starts.slice(0, keep + 1);
-                this.length = index + 1;
-            } else {
-                this.blocks.pop();
-                this.length = block.first;
-            }
-        }
     }
 }

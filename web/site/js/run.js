@@ -5,7 +5,6 @@
 //   const code = await load_program_code(url_of_program_wasm);
 //   const program = await start_program(code, {memory_limit: 256 << 20});
 //   const {output} = await program.send(bytes);   // run until it waits again
-//   program.describe_step();                      // what the step changed
 //   await program.end();                          // end of input
 //   program.release();                            // once it is not needed
 //
@@ -115,21 +114,6 @@ class Program {
         this.module?.close_streams();
         this.module = null;
         this.finish_step();
-    }
-
-    /// Forgets what the tree did so far; describe_step tells what it does
-    /// from now on.
-    begin_step() {
-        if (this.ended === null)
-            this.module._begin_watched_step();
-    }
-
-    /// What the tree did since begin_step (see step_watch.cpp), or null once
-    /// the program has ended and its tree is gone.
-    describe_step() {
-        if (this.ended !== null)
-            return null;
-        return JSON.parse(this.module.UTF8ToString(this.module._describe_watched_step()));
     }
 }
 

@@ -28,6 +28,7 @@
 //   absent         'path' as for search: the value is not in the tree
 //   final          the tree after the command ('new' on an inserted node)
 //   list, blank, not_a_command, out_of_memory, unrecorded: the tree as it is
+// A leaf and an unlinked step also hold the command's value, as value.
 //
 // Heights and balances are written as avltree-dot --heights writes them:
 // "h3 b+1" is height 3, the right subtree a level taller than the left.
@@ -176,7 +177,7 @@ function insert_steps(before, events, last, intro) {
     steps.push({kind: 'search', label: `Search for ${value}'s place`, tree: before,
         marks: marks_of(way.map((id) => [id, 'path'])),
         text: intro + sentences(`Insert ${value}.`, way_down_text(linked.tree, way, value, leaf), place)});
-    steps.push({kind: 'leaf', label: `New leaf ${value}`, tree: linked.tree, marks: marks_of([[leaf, 'new']]),
+    steps.push({kind: 'leaf', label: `New leaf ${value}`, value, tree: linked.tree, marks: marks_of([[leaf, 'new']]),
         text: parent < 0 ? `${value} is linked as the root, a leaf; its height is set on the way back up.` :
             `${value} is linked as a new leaf, the ${side_word(linked.tree, parent, leaf)} child of ` +
             `${linked.tree.value[parent]}; its height is set on the way back up.`});
@@ -223,7 +224,7 @@ function delete_steps(before, events, last, intro) {
                     `which has no right child, now holds ${value}: it is the node to unlink.`});
         } else if (event.kind === 'unlinked') {
             const child = event.child;
-            steps.push({kind: 'unlinked', label: `Node ${value} unlinked`, tree: event.tree,
+            steps.push({kind: 'unlinked', label: `Node ${value} unlinked`, value, tree: event.tree,
                 marks: marks_of([[event.node, 'unlinked']]),
                 text: child >= 0 ? `The node holding ${value} is unlinked: its only child, ` +
                     `${event.tree.value[child]}, takes its place.` :
@@ -399,4 +400,49 @@ function numeral_remark(command, {argument, numeral, value}) {
         parts.push(`${parts.length > 0 ? 'so it is' : `“${word}” is`} read as ${value}`);
     }
     return `${capital(parts.join(', '))}.`;
+}
+
+/// A line's outcome in a few words, from its steps: "added 30, left
+/// rotation at 10", "4 is not in the tree", "foo: not a command"; a phrase a
+/// piece of the line, joined by semicolons.
+export function line_outcome(steps) {
+    const phrases = [];
+    let phrase = null;
+    let piece = -1;
+    for (const step of steps) {
+        if (step.piece !== piece) {
+            piece = step.piece;
+            phrase = [];
+            phrases.push(phrase);
+        }
+        const said = step_outcome(step);
+        if (said !== '')
+            phrase.push(said);
+    }
+    const text = phrases.filter((words) => words.length > 0).map((words) => words.join(', ')).join('; ');
+    return text === '' ? 'nothing to do' : text;
+}
+
+function step_outcome(step) {
+    switch (step.kind) {
+    case 'leaf':
+        return `added ${step.value}`;
+    case 'unlinked':
+        return `removed ${step.value}`;
+    case 'rotation':
+        return step.label[0].toLowerCase() + step.label.slice(1);
+    case 'absent':
+    case 'not_a_command':
+        return step.label;
+    case 'list':
+        return 'listed the tree';
+    case 'blank':
+        return 'an empty line';
+    case 'out_of_memory':
+        return 'out of memory';
+    case 'unrecorded':
+        return 'not recorded step by step';
+    default:
+        return '';
+    }
 }

@@ -21,7 +21,12 @@
 // script's run, and a replay runs no more lines than that. With the steps kept of recent lines, they stay within a
 // memory budget; past it, checkpoints are thinned where they stand closest.
 //
+// The timeline owns the programs it starts: it releases each once it no
+// longer needs it (a replay replaced, a search done), and all of them when it
+// is released itself.
+//
 // Every method runs after the one called before it has finished.
+import {concat_bytes} from './bytes.js';
 import {Lines} from './lines.js';
 import {NodeIds, replay_record} from './record.js';
 import {start_program} from './run.js';
@@ -88,10 +93,13 @@ export class Timeline {
         this.live = null;
         this.replay = null;
         this.spare = null;  // a program started ahead, for the next replay
+        this.released = false;
         this.checkpoints = [];  // {index, values, heights}, by index
         this.kept = new Map();  // index to steps, the last used last
-        // {at, how} once the program has ended: the line during which it did
-        // (the number of lines at the end of input), and how (as run.js says).
+        // {at, between, how} once the program has ended: the line during
+        // which it did (the number of lines at the end of input); whether
+        // that line ran whole, the program ending as it went to read the next
+        // one; and how (as run.js says). The lines after at stay, not run.
         this.ended = null;
         this.replayed = 0;  // lines run again, by replays
         this.queue = Promise.resolve();
@@ -123,7 +131,7 @@ export class Timeline {
     /// steps}: the number of the first line, what the program wrote, how it
     /// ended (null while it runs), and the last line's steps (null when the
     /// program ended before it). When the program ends partway, the lines
-    /// after the one it ended during are forgotten.
+    /// after the one it ended during stay, not run.
     run(bytes, {progress = () => {}} = {}) {
         return this.serialized(() => this.run_lines(ended_line(bytes), progress));
     }
@@ -134,7 +142,7 @@ export class Timeline {
             if (this.ended !== null)
                 return [];
             const {output, ended} = await this.live.program.end();
-            this.ended = {at: this.lines.length, how: ended};
+            this.ended = {at: this.lines.length, between: true, how: ended};
             return output;
         });
     }
@@ -158,6 +166,22 @@ export class Timeline {
                 return this.kept.get(index + 1).before;
             return (await this.make_steps(index))?.after ?? null;
         });
+    }
+
+    /// Releases every program of the timeline's, now and from now on: a call
+    /// under way resolves as for a program that has ended.
+    release() {
+        this.released = true;
+        for (const run of [this.live, this.replay])
+            run?.program.release();
+        this.spare?.then((program) => program.release(), () => {});
+        this.spare = null;
+    }
+
+    /// How many programs the timeline holds now, started or starting.
+    programs_held() {
+        const runs = new Set([this.live, this.replay].filter((run) => run !== null && !run.program.released));
+        return runs.size + (this.spare !== null ? 1 : 0);
     }
 
     /// Bytes held by checkpoints and kept steps.
@@ -186,9 +210,7 @@ export class Timeline {
             const sent = await this.send_lines(this.live, first, last, progress);
             output.push(...sent.output);
             if (sent.ended_in !== null) {
-                const at = await this.find_end(...sent.ended_in);
-                this.lines.truncate(at);
-                this.ended = {at, how: this.live.program.ended};
+                this.ended = {...await this.find_end(...sent.ended_in), how: this.live.program.ended};
                 return {first, output, ended: this.ended.how, steps: null};
             }
         }
@@ -196,7 +218,7 @@ export class Timeline {
         output.push(...steps.output);
         progress(last + 1);
         if (this.live.program.ended !== null) {
-            this.ended = {at: last, how: this.live.program.ended};
+            this.ended = {at: last, between: this.live.program.ran_lines_taken(), how: this.live.program.ended};
             if (this.ended.how.status === 1)
                 steps = await this.out_of_memory_steps(last, steps);
         }
@@ -217,16 +239,23 @@ export class Timeline {
         const start = this.checkpoints.findLast((c) => c.index < index) ?? null;
         let run = this.replay;
         if (run === null || run.program.ended !== null || run.at >= index || start !== null && start.index > run.at)
-            run = await this.run_from(start) ?? await this.run_from(null);
-        this.replay = run;
+            run = this.replace_replay(await this.run_from(start) ?? await this.run_from(null));
         if ((await this.send_lines(run, run.at + 1, index)).ended_in !== null) {
             // A replay from a checkpoint ended where the session's program
             // did not: its memory was laid out otherwise. From the first
             // line, it is the session's program again.
-            run = this.replay = await this.run_from(null);
+            run = this.replace_replay(await this.run_from(null));
             await this.send_lines(run, 0, index);
         }
         return this.watch_line(run, index);
+    }
+
+    // Makes run the replay, releasing the one before.
+    replace_replay(run) {
+        if (this.replay !== null && this.replay !== run)
+            this.replay.program.release();
+        this.replay = run;
+        return run;
     }
 
     // The steps of the line during which the session's program ran out of
@@ -241,6 +270,7 @@ export class Timeline {
             const exact = await this.run_from(null);
             await this.send_lines(exact, 0, index);
             ran = await this.watch_line(exact, index, {keep: false});
+            exact.program.release();
         }
         if (ran.commands === 0) {
             this.keep(ran);
@@ -250,6 +280,7 @@ export class Timeline {
             {memory_limit: 2 ** 31}) ?? await this.run_from(null, {memory_limit: 2 ** 31});
         await this.send_lines(roomy, roomy.at + 1, index);
         const whole = await this.watch_line(roomy, index, {keep: false});
+        roomy.program.release();
         const last = whole.steps.filter((step) => step.kind === 'search')[ran.commands - 1].piece;
         const steps = whole.steps.filter((step) => step.piece <= last);
         steps.push({kind: 'out_of_memory', label: 'Out of memory', tree: steps[steps.length - 1].tree,
@@ -269,8 +300,10 @@ export class Timeline {
         if (checkpoint === null)
             return run;
         const addresses = await watch.restore_tree(run.program, checkpoint.values, checkpoint.heights);
-        if (addresses === null)
+        if (addresses === null) {
+            run.program.release();
             return null;
+        }
         run.at = checkpoint.index;
         run.known = () => watch.tree_of_listing({...checkpoint, addresses});
         return run;
@@ -282,13 +315,19 @@ export class Timeline {
             this.spare = null;
         const program = await started;
         watch.watch_for_tree(program);
-        if (this.live !== null)
+        if (this.live !== null && !this.released)
             this.spare ??= this.start_program();
         return new Run(program);
     }
 
+    // A program of the timeline's own; released at once when the timeline
+    // has been.
     start_program(options = {}) {
-        const started = start_program(this.code, {...this.options, ...options});
+        const started = start_program(this.code, {...this.options, ...options}).then((program) => {
+            if (this.released)
+                program.release();
+            return program;
+        });
         started.catch(() => {});
         return started;
     }
@@ -359,16 +398,22 @@ export class Timeline {
     }
 
     // Finds, by running the lines again from the first, one at a time from
-    // first, the line during which the program ended.
+    // first, the line during which the program ended, or as it went to read
+    // the line after: {at, between}, as this.ended has them.
     async find_end(first, end) {
         const run = await this.new_run();
-        await this.send_lines(run, 0, first);
-        for (let index = first; index < end; index++) {
-            const {ended} = await run.program.send(this.lines.line(index), {by_lines: true});
-            if (ended !== null)
-                return index;
+        try {
+            await this.send_lines(run, 0, first);
+            for (let index = first; index < end; index++) {
+                const {ended} = await run.program.send(this.lines.line(index), {by_lines: true});
+                if (ended !== null)
+                    return {at: index, between: run.program.ran_lines_taken()};
+            }
+            // The program ended otherwise than by running out of memory.
+            return {at: end - 1, between: false};
+        } finally {
+            run.program.release();
         }
-        return end - 1;
     }
 
     // The line after which the next checkpoint from the one at or before
@@ -442,12 +487,7 @@ function in_order_nodes(tree) {
 
 // bytes, with a newline at its end.
 function ended_line(bytes) {
-    if (bytes.length === 0 || bytes[bytes.length - 1] === 0x0a)
-        return bytes;
-    const ended = new Uint8Array(bytes.length + 1);
-    ended.set(bytes);
-    ended[bytes.length] = 0x0a;
-    return ended;
+    return bytes.length === 0 || bytes[bytes.length - 1] === 0x0a ? bytes : concat_bytes([bytes, Uint8Array.of(0x0a)]);
 }
 
 // The pieces the program reads line in, each without its newline: as many

@@ -113,3 +113,22 @@ function check_heights({size, height, left, right}) {
             throw new Error(`node ${id}: height ${height[id]}, children's ${l} and ${r}`);
     }
 }
+
+/// The tree as the program's list command writes it: a quarter-turn, the
+/// root at the left margin, a tab a level, "$" for each empty subtree.
+export function listing_text(tree) {
+    const lines = [];
+    // Depth-first without recursion: a tree may be deep. An entry is a
+    // subtree to list whole, or a node's value alone, at a depth.
+    const stack = [[tree.root, 0, false]];
+    while (stack.length > 0) {
+        const [id, depth, value_alone] = stack.pop();
+        if (value_alone)
+            lines.push('\t'.repeat(depth) + tree.value[id]);
+        else if (id < 0)
+            lines.push('\t'.repeat(depth) + '$');
+        else
+            stack.push([tree.right[id], depth + 1, false], [id, depth, true], [tree.left[id], depth + 1, false]);
+    }
+    return lines.join('\n') + '\n';
+}

@@ -1,18 +1,20 @@
-// The tree a listing draws, and where each node goes: avltree-dot's own
-// listing reader and tidy layout, in a WebAssembly module of their own
-// (layout.js, layout.wasm; see listing_layout.cpp).
+// For the tests, under node and in the browser: the tree a listing draws,
+// and where each node goes, by avltree-dot's own listing reader and tidy
+// layout, in the site's WebAssembly module for them (layout.js, layout.wasm;
+// see listing_layout.cpp). The page itself lays out its trees with the same
+// layout (tree_layout.js), and the tests check the two agree.
 //
 // A shape holds, for each in-order rank (the program's watcher names nodes
 // by it): value, depth, height (1 for a leaf), parent (-1 for the root),
 // left and right (-1 for none), and x, the node's place across in node
 // widths, from 0; count, width (the room the nodes take across, in node
 // widths) and levels (1 + the largest depth).
-import create_layout from '../layout.js';
 
-/// Loads the module; resolves to lay_out(listing), which gives the shape of
-/// the tree listing (bytes) draws, or null when the bytes are not one whole
-/// listing.
-export async function load_layout(options = {}) {
+/// Loads the module, made by create_layout (the default export of the
+/// site's layout.js) with options; resolves to lay_out(listing), which
+/// gives the shape of the tree listing (bytes) draws, or null when the bytes
+/// are not one whole listing.
+export async function load_layout(create_layout, options = {}) {
     const module = await create_layout(options);
     return (listing) => {
         const text = module._malloc(Math.max(1, listing.length));

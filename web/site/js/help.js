@@ -1,0 +1,65 @@
+// The help panel: what the colours and the controls mean, and the four
+// rotation cases, each drawn by the page from trees the program itself made
+// (a session of its own, run when the panel first opens, then released).
+import {Timeline} from './timeline.js';
+import {make_scene} from './scene.js';
+import {svg_text} from './svg_file.js';
+
+// Three inserts make each case: the third leaves the first out of balance.
+const cases = [
+    {name: 'Left-left', values: [30, 20, 10]},
+    {name: 'Right-right', values: [10, 20, 30]},
+    {name: 'Left-right', values: [30, 10, 20]},
+    {name: 'Right-left', values: [10, 30, 20]},
+];
+
+const encoder = new TextEncoder();
+
+// The case's steps, from a program whose tree is empty, which is empty again
+// after.
+async function case_steps(timeline, values) {
+    let steps = null;
+    for (const value of values)
+        ({steps} = await timeline.run(encoder.encode(`insert ${value}\n`)));
+    for (const value of values)
+        await timeline.run(encoder.encode(`delete ${value}\n`));
+    return steps.steps;
+}
+
+function picture(step, lay_out, alt) {
+    const image = document.createElement('img');
+    const scene = make_scene(step, lay_out(step.tree), {heights: true});
+    image.src = `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg_text(scene))}`;
+    image.alt = alt;
+    return image;
+}
+
+/// Fills container, once, with the four cases: for each, the tree out of
+/// balance and the tree after its rotation, and what the steps say.
+/// code: the program; lay_out: tree_layout.js's.
+export async function draw_cases(container, code, lay_out) {
+    const timeline = await Timeline.start(code);
+    try {
+        const figures = [];
+        for (const {name, values} of cases) {
+            const steps = await case_steps(timeline, values);
+            const unbalanced = steps.find((step) => step.kind === 'unbalanced');
+            const rotation = steps.find((step) => step.kind === 'rotation');
+            const figure = document.createElement('figure');
+            const caption = document.createElement('figcaption');
+            caption.textContent = `${name}: insert ${values.join(', ')}. ${rotation.label}.`;
+            const arrow = document.createElement('span');
+            arrow.className = 'arrow';
+            arrow.textContent = '→';
+            arrow.setAttribute('aria-hidden', 'true');
+            const text = document.createElement('p');
+            text.textContent = `${unbalanced.text} ${rotation.text}`;
+            figure.append(caption, picture(unbalanced, lay_out, unbalanced.text), arrow,
+                picture(rotation, lay_out, rotation.text), text);
+            figures.push(figure);
+        }
+        container.replaceChildren(...figures);
+    } finally {
+        timeline.release();
+    }
+}

@@ -1,0 +1,113 @@
+// The narration of the step shown: the line's label ("Line 3 of 10: insert
+// 30"), the step's number and text (announced by screen readers, in an
+// aria-live region), the marks on the picture with the values they are on,
+// and the line's steps as a numbered list, the step shown highlighted; a
+// click on one goes there.
+import {printable_start} from './bytes.js';
+import {mark_meanings, mark_order} from './palette.js';
+
+// Of a line, at most this many characters show in its label; the Commands
+// download has it all.
+const label_line_limit = 120;
+// Of a line's steps, at most this many are listed at once, around the one
+// shown (a line of many pieces has a few steps for each).
+const listed_steps = 200;
+
+const count_text = (n) => n.toLocaleString('en');
+
+/// The label of line index of count lines, line being its bytes (without
+/// its newline); not_run when the program never ran it.
+export function line_label(count, index, line, not_run) {
+    if (count === 0)
+        return 'No commands yet';
+    if (index < 0)
+        return `Before the first of ${count_text(count)} lines`;
+    const {text, cut} = printable_start(line, label_line_limit);
+    const whole = cut ? ` (${count_text(line.length)} bytes; the Commands download has the whole line)` : '';
+    return `Line ${index + 1} of ${count}${not_run ? ' (not run)' : ''}: ${text}${whole}`;
+}
+
+export class Narration {
+    /// elements: {label, heading, text, marks, list}; on_choose(step): a
+    /// step of the list was clicked.
+    constructor(elements, on_choose) {
+        this.elements = elements;
+        this.on_choose = on_choose;
+        this.listed = null;  // the line steps listed, and from which step
+        elements.list.addEventListener('click', (event) => {
+            const item = event.target.closest('[data-step]');
+            if (item)
+                this.on_choose(Number(item.dataset.step));
+        });
+    }
+
+    /// Shows step index of line_steps, under label.
+    show(label, line_steps, index) {
+        const {steps} = line_steps;
+        const step = steps[index];
+        const e = this.elements;
+        e.label.textContent = label;
+        e.heading.textContent = steps.length > 1 ? `Step ${index + 1} of ${count_text(steps.length)}: ${step.label}` :
+            step.label;
+        if (e.text.textContent !== step.text)
+            e.text.textContent = step.text;
+        this.show_marks(step);
+        this.list(line_steps, index);
+    }
+
+    // The marks of the step, each with the values it is on.
+    show_marks(step) {
+        const on = new Map();
+        for (const [id, names] of step.marks)
+            for (const name of names)
+                on.set(name, [...(on.get(name) ?? []), id]);
+        const items = mark_order.filter((name) => on.has(name)).reverse().map((name) => {
+            const item = document.createElement('li');
+            item.className = `key ${name}`;
+            const values = on.get(name).map((id) => step.tree.value[id]);
+            item.textContent = `${values.join(', ')}: ${mark_meanings[name]}`;
+            return item;
+        });
+        this.elements.marks.replaceChildren(...items);
+    }
+
+    list(line_steps, index) {
+        const {steps} = line_steps;
+        const first = Math.max(0, Math.min(index - listed_steps / 2, steps.length - listed_steps));
+        const end = Math.min(steps.length, first + listed_steps);
+        const list = this.elements.list;
+        if (this.listed?.steps !== line_steps || this.listed.first !== first) {
+            const items = [];
+            for (let k = first; k < end; k++) {
+                const item = document.createElement('li');
+                const button = document.createElement('button');
+                button.type = 'button';
+                button.dataset.step = String(k);
+                button.textContent = steps[k].label;
+                item.append(button);
+                items.push(item);
+            }
+            list.start = first + 1;
+            list.replaceChildren(...items);
+            this.listed = {steps: line_steps, first};
+        }
+        for (const button of list.querySelectorAll('[aria-current]'))
+            button.removeAttribute('aria-current');
+        const current = list.children[index - first]?.firstChild;
+        if (current) {
+            current.setAttribute('aria-current', 'step');
+            scroll_to_show(list, current.parentElement);
+        }
+    }
+}
+
+/// Scrolls box (positioned, and scrolling) so that item, inside it, shows;
+/// the page itself does not scroll.
+export function scroll_to_show(box, item) {
+    const top = item.offsetTop;
+    const bottom = top + item.offsetHeight;
+    if (top < box.scrollTop)
+        box.scrollTop = top;
+    else if (bottom > box.scrollTop + box.clientHeight)
+        box.scrollTop = bottom - box.clientHeight;
+}

@@ -1,0 +1,259 @@
+// Where the reader is in the session, a line and one of its steps, and
+// playing through them: each move to a step glides the picture from the
+// step before (glide.js), on a clock, and while playing the next step comes
+// once the reader has had time to read this one. The frames themselves are
+// a function of the step and a fraction alone; only this module keeps time.
+//
+// Lines are numbered from 0; line -1 is the empty tree before the first.
+// The steps of a line come from source.steps_of(line), which resolves to
+// {steps, run} (see timeline.js; run is null where the steps are the page's
+// own), one at a time: a move asked for while the steps of another line are
+// on their way waits for them, and only the last move asked for is made.
+// Ids agree between two lines' steps of one run, so the picture glides
+// across lines too; between runs it simply shows the next step.
+import {make_glide} from './glide.js';
+import {make_scene} from './scene.js';
+
+/// How long a glide takes and how long a step stays while playing, in
+/// milliseconds, by speed.
+export const speeds = {
+    slow: {glide: 1400, hold: 2200},
+    normal: {glide: 700, hold: 1300},
+    fast: {glide: 300, hold: 500},
+    instant: {glide: 0, hold: 0},
+};
+
+// How long a line's steps may take to come before the reader is told.
+const wait_ms = 150;
+
+export class Player {
+    /// source: {length (lines), steps_of(line)}; picture: a TreeView;
+    /// lay_out: tree_layout.js's; on_show(line, line_steps, step): told of
+    /// every step shown; on_wait(line): told when a line's steps take a
+    /// while; on_error(line, error): they could not be made.
+    constructor({source, picture, lay_out, on_show = () => {}, on_wait = () => {}, on_error = () => {}}) {
+        this.source = source;
+        this.picture = picture;
+        this.lay_out = lay_out;
+        this.on_show = on_show;
+        this.on_wait = on_wait;
+        this.on_error = on_error;
+        this.generation = 0;  // of the source: a reset makes a new one
+        this.speed = 'normal';
+        this.reduced_motion = typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
+        this.heights = false;
+        this.shown = null;  // {line, steps, step}
+        this.target = null;  // {line, step}: the last move asked for; step may be 'last'
+        this.loading = null;
+        this.playing = false;
+        this.clock = null;  // {glide, start, duration}
+        this.timer = 0;
+        this.frame = 0;
+        this.scenes = new WeakMap();  // line steps to their scenes, by step
+    }
+
+    /// Forgets what is shown, for a new session.
+    reset(source) {
+        this.shown = null;
+        this.target = null;
+        this.pause();
+        this.generation++;
+        this.source = source;
+        this.scenes = new WeakMap();
+    }
+
+    /// The glide's length now, in milliseconds: none with reduced motion.
+    glide_ms() {
+        return this.reduced_motion ? 0 : speeds[this.speed].glide;
+    }
+
+    set_speed(speed) {
+        this.speed = speed;
+    }
+
+    /// Shows heights and balances, or not, in every picture from now on.
+    set_heights(on) {
+        this.heights = on;
+        if (this.shown !== null)
+            this.show(this.shown.line, this.shown.steps, this.shown.step, {glide: false});
+    }
+
+    /// Goes to step (a number, or 'last') of line, gliding there unless told
+    /// not to. Resolves once that step, or a later move's, is shown.
+    go_to(line, step = 0, {glide = true} = {}) {
+        line = Math.max(-1, Math.min(this.source.length - 1, line));
+        this.target = {line, step, glide};
+        this.loading ??= this.load().finally(() => {
+            this.loading = null;
+        });
+        return this.loading;
+    }
+
+    async load() {
+        const generation = this.generation;
+        for (;;) {
+            const {line, glide} = this.target;
+            let steps = this.shown?.line === line ? this.shown.steps : null;
+            if (steps === null) {
+                const waiting = setTimeout(() => this.on_wait(line), wait_ms);
+                try {
+                    steps = await this.source.steps_of(line);
+                } catch (error) {
+                    if (generation === this.generation && this.target?.line === line) {
+                        this.target = null;
+                        this.on_error(line, error);
+                    }
+                } finally {
+                    clearTimeout(waiting);
+                }
+            }
+            if (generation !== this.generation || this.target === null)
+                return;
+            if (this.target.line !== line)
+                continue;
+            const at = this.target.step === 'last' ? steps.steps.length - 1 :
+                Math.max(0, Math.min(steps.steps.length - 1, this.target.step));
+            this.show(line, steps, at, {glide: glide && this.target.glide});
+            return;
+        }
+    }
+
+    /// The step after the one shown, or before it (by: +1 or -1), across
+    /// lines; pauses playing.
+    step(by) {
+        this.pause();
+        return this.move(by);
+    }
+
+    move(by) {
+        const at = this.target ?? this.shown;
+        if (at === null)
+            return Promise.resolve();
+        const steps = this.shown?.line === at.line ? this.shown.steps.steps.length : null;
+        const index = at.step === 'last' ? (steps ?? 1) - 1 : at.step;
+        if (by > 0 && steps !== null && index + 1 >= steps)
+            return at.line + 1 < this.source.length ? this.go_to(at.line + 1, 0) : Promise.resolve();
+        if (by < 0 && index === 0)
+            return at.line >= 0 ? this.go_to(at.line - 1, 'last') : Promise.resolve();
+        return this.go_to(at.line, index + by);
+    }
+
+    /// Whether the step shown is the last of the session.
+    at_end() {
+        const shown = this.shown;
+        return shown === null || shown.line === this.source.length - 1 && shown.step === shown.steps.steps.length - 1;
+    }
+
+    play() {
+        if (this.speed === 'instant') {
+            this.pause();
+            return this.go_to(this.shown?.line ?? this.source.length - 1, 'last');
+        }
+        this.playing = true;
+        this.notify();
+        if (this.at_end() && this.shown !== null)
+            return this.go_to(this.shown.line, 0);
+        if (this.clock === null)
+            this.schedule_next();
+        return Promise.resolve();
+    }
+
+    pause() {
+        this.playing = false;
+        clearTimeout(this.timer);
+        this.timer = 0;
+        this.notify();
+    }
+
+    toggle() {
+        return this.playing ? this.pause() : this.play();
+    }
+
+    // Once the reader has had the step shown for a while, the next one.
+    schedule_next() {
+        clearTimeout(this.timer);
+        if (!this.playing)
+            return;
+        if (this.at_end()) {
+            this.pause();
+            return;
+        }
+        this.timer = setTimeout(() => {
+            this.timer = 0;
+            if (this.playing)
+                this.move(1);
+        }, speeds[this.speed].hold);
+    }
+
+    notify() {
+        if (this.shown !== null)
+            this.on_show(this.shown.line, this.shown.steps, this.shown.step);
+    }
+
+    /// The scene of step index of line_steps, made once.
+    scene_of(line_steps, index) {
+        let made = this.scenes.get(line_steps);
+        if (made === undefined || made.heights !== this.heights) {
+            made = {heights: this.heights, scenes: []};
+            this.scenes.set(line_steps, made);
+        }
+        if (made.scenes[index] === undefined) {
+            const step = line_steps.steps[index];
+            const unlinks = [...step.marks.values()].some((names) => names.includes('unlinked'));
+            const before = unlinks && index > 0 ? this.scene_of(line_steps, index - 1) : null;
+            made.scenes[index] = make_scene(step, this.lay_out(step.tree), {heights: this.heights, before});
+        }
+        return made.scenes[index];
+    }
+
+    // Shows step index of line_steps, the line's, gliding from the step
+    // shown when the two are of one run.
+    show(line, line_steps, index, {glide}) {
+        const to = this.scene_of(line_steps, index);
+        const last = this.shown;
+        const same_run = last !== null && line_steps.run !== null && last.steps.run === line_steps.run;
+        const from = glide && same_run && this.glide_ms() > 0 ? this.scene_of(last.steps, last.step) : null;
+        this.shown = {line, steps: line_steps, step: index};
+        this.target = null;
+        this.start_glide(make_glide(from, to));
+        this.notify();
+    }
+
+    start_glide(glide) {
+        cancelAnimationFrame(this.frame);
+        const duration = glide.from === null ? 0 : this.glide_ms();
+        this.clock = duration > 0 ? {glide, start: performance.now(), duration} : null;
+        this.picture.show(glide, duration > 0 ? 0 : 1);
+        this.picture.draw_now();
+        if (this.clock !== null)
+            this.frame = requestAnimationFrame(() => this.tick());
+        else
+            this.schedule_next();
+    }
+
+    tick() {
+        const clock = this.clock;
+        if (clock === null)
+            return;
+        const t = Math.min(1, (performance.now() - clock.start) / clock.duration);
+        this.picture.show(clock.glide, t);
+        this.picture.draw_now();
+        if (t < 1) {
+            this.frame = requestAnimationFrame(() => this.tick());
+            return;
+        }
+        this.clock = null;
+        this.schedule_next();
+    }
+
+    /// Stops the clock and shows the glide into the step shown at fraction
+    /// t, drawn at once: for a test, which reads the picture then.
+    hold_at(t) {
+        const glide = this.clock?.glide ?? this.picture.glide;
+        cancelAnimationFrame(this.frame);
+        this.clock = null;
+        this.pause();
+        this.picture.show(glide, t);
+        this.picture.draw_now();
+    }
+}

@@ -1,0 +1,138 @@
+// A step's picture as geometry: where each node of its tree stands and how
+// large its box is, in world units, from the tree's layout (tree_layout.js).
+// Knows nothing of the page or the DOM.
+//
+// Every label sits inside its node's box: the value, with a small copy
+// number where equal values repeat ("#2": the second of them in in-order),
+// and, with heights on, a second line, "h3 b+1" (height 3, the right subtree
+// a level taller than the left; steps.js's height_label). The boxes are all
+// as wide as the widest label needs, and the layout's columns and levels are
+// that wide and tall and a gap more, so no two labels overlap; an edge runs
+// between its nodes' centres, beneath their boxes, and its nodes' levels are
+// a gap apart, so it crosses no label.
+//
+// A node that a step unlinks is no longer in its tree: it is drawn as a
+// ghost, where the step before had it, and every other node stays where the
+// step before had it too, only the links changed; the step after moves the
+// nodes to their new places.
+import {height_label} from './steps.js';
+import {in_order} from './tree.js';
+
+/// Sizes in world units; a font's character is its size times char_em wide
+/// (the monospace font the picture uses, with a little to spare).
+export const sizes = {
+    value_font: 13,
+    small_font: 10,
+    char_em: 0.62,
+    padding: 10,
+    line_height: 24,
+    heights_line: 12,
+    column_gap: 8,
+    level_gap: 34,
+};
+
+/// What a scene's state says of an id: no node, a node of the tree, or a
+/// ghost.
+export const absent = 0;
+export const in_tree = 1;
+export const ghost = 2;
+
+const text_width = (characters, font) => characters * font * sizes.char_em;
+
+/// The copy number of each id whose value occurs more than once in the tree
+/// (1 for the leftmost in in-order), else 0, and the largest; order is
+/// in_order(tree).
+function copy_numbers(tree, order) {
+    const numbers = new Int32Array(tree.slots);
+    const value = tree.value;
+    let most = 0;
+    for (let at = 0; at < order.length;) {
+        let end = at + 1;
+        while (end < order.length && value[order[end]] === value[order[at]])
+            end++;
+        if (end - at > 1) {
+            for (let k = at; k < end; k++)
+                numbers[order[k]] = k - at + 1;
+            most = Math.max(most, end - at);
+        }
+        at = end;
+    }
+    return {numbers, most};
+}
+
+/// The node's labels: {value, copy ('' for none), heights ('' when off)}.
+export function labels_of(scene, id) {
+    if (scene.state[id] === ghost)
+        return scene.ghosts.get(id);
+    const {tree} = scene;
+    const copy = scene.copies[id];
+    return {
+        value: String(tree.value[id]),
+        copy: copy > 0 ? `#${copy}` : '',
+        heights: scene.heights ? height_label(tree.height[id], tree.balance_of(id)) : '',
+    };
+}
+
+/// The scene of step ({tree, marks}) laid out by layout; with heights, the
+/// heights line in every box. before is the step before's scene, where the
+/// nodes this step unlinked stand, or null. By id: state, x and y (the
+/// box's centre), rank (in in-order, -1 for none), copies, parent; order,
+/// the ids in in-order; the boxes' size, the column's and the level's, and
+/// the whole picture's.
+export function make_scene(step, layout, {heights = false, before = null} = {}) {
+    const {tree, marks} = step;
+    const order = in_order(tree);
+    const {numbers: copies, most: longest_copy} = copy_numbers(tree, order);
+    // In in-order the values never decrease: the first and the last are the
+    // longest to write. No stored height is above the root's but a
+    // refreshed one, a level above at most.
+    const longest_value = order.length === 0 ? 1 : Math.max(String(tree.value[order[0]]).length,
+        String(tree.value[order[order.length - 1]]).length);
+    const tallest = tree.root < 0 ? 0 : tree.height[tree.root] + 1;
+    const copy_width = longest_copy > 0 ? text_width(String(longest_copy).length + 1, sizes.small_font) + 2 : 0;
+    const heights_width = heights ? text_width(height_label(tallest, -2).length, sizes.small_font) : 0;
+    const node_height = sizes.line_height + (heights ? sizes.heights_line : 0);
+    const node_width = Math.ceil(Math.max(node_height,
+        Math.max(text_width(longest_value, sizes.value_font) + copy_width, heights_width) + sizes.padding));
+    const column = node_width + sizes.column_gap;
+    const level = node_height + sizes.level_gap;
+    const x = new Float64Array(tree.slots);
+    const y = new Float64Array(tree.slots);
+    const state = new Uint8Array(tree.slots);
+    const rank = new Int32Array(tree.slots).fill(-1);
+    const parent = new Int32Array(tree.slots).fill(-1);
+    const {left, right} = tree;
+    for (let at = 0; at < order.length; at++) {
+        const id = order[at];
+        rank[id] = at;
+        state[id] = in_tree;
+        x[id] = layout.x[id] * column + column / 2;
+        y[id] = layout.depth[id] * level + level / 2;
+        if (left[id] >= 0)
+            parent[left[id]] = id;
+        if (right[id] >= 0)
+            parent[right[id]] = id;
+    }
+    const ghosts = new Map();  // id to its labels
+    for (const [id, names] of marks) {
+        if (names.includes('unlinked') && before !== null && before.state[id] === in_tree && id < tree.slots) {
+            state[id] = ghost;
+            ghosts.set(id, labels_of(before, id));
+        }
+    }
+    const stays = ghosts.size > 0;
+    if (stays) {
+        for (let id = 0; id < tree.slots; id++) {
+            if (state[id] !== absent && id < before.state.length && before.state[id] === in_tree) {
+                x[id] = before.x[id];
+                y[id] = before.y[id];
+            }
+        }
+    }
+    return {
+        tree, marks, heights, order, rank, state, x, y, copies, ghosts, parent,
+        node_width, node_height, column, level,
+        width: stays ? before.width : tree.size === 0 ? column : (layout.width + 1) * column,
+        height: stays ? before.height : Math.max(layout.levels, 1) * level,
+    };
+}
