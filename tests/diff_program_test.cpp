@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run_program.h"
@@ -323,8 +325,13 @@ TEST(DiffProgramTest, RefusesWhatItCannotRun)
          {AVLTREE_SOURCE_DIR "/examples/session.txt", "--", no_file},
          "avltree-diff: cannot start " + no_file + ": "},
     };
+    // Under valgrind, posix_spawn is a fork whose child tells a failed exec
+    // by its exit alone, and valgrind's leak check of that child changes it.
+    const bool wrapped = getenv("AVLTREE_TEST_WRAPPER") != nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (wrapped && std::string_view(c.name) == "a program that is not there")
+            continue;
         std::vector<std::string> command = {AVLTREE_DIFF_PROGRAM};
         command.insert(command.end(), c.arguments.begin(), c.arguments.end());
         ProgramResult result = run_program(command, "");
