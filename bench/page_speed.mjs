@@ -106,8 +106,12 @@ try {
         window.bench_script = new Uint8Array(await response.arrayBuffer());
         window.bench_run = await import('./js/run.js');
         window.bench_code = await window.bench_run.load_program_code('program.wasm');
+        // A page without the speed control (before the steps were animated)
+        // shows each line's tree at once.
         window.bench_speed = (speed) => {
             const select = document.getElementById('speed');
+            if (select === null)
+                return;
             select.value = speed;
             select.dispatchEvent(new Event('change'));
         };
@@ -119,7 +123,7 @@ try {
             const start = performance.now();
             const {output} = await program.send(window.bench_script);
             const seconds = (performance.now() - start) / 1000;
-            program.release();
+            program.release?.();
             return {seconds, bytes: output.reduce((n, o) => n + o.bytes.length, 0)};
         })()`);
         times.program.push(program.seconds);
@@ -180,8 +184,11 @@ try {
     })()`);
     times.typed = worked.typed;
     times.back = worked.back;
+    // A page that shows each line's tree at once has no glides to time.
     times.frames = await page.evaluate(`(async () => {
         const page = window.avltree_page;
+        if (page.shown === undefined)
+            return null;
         document.getElementById('new-session').click();
         await new Promise((resolve) => setTimeout(resolve, 0));
         await page.idle();
@@ -237,9 +244,13 @@ console.log('|---|---|---|');
 console.log(`| a line typed, to its picture and its steps | ${(median(times.typed) * 1000).toFixed(1)} | ${options.typed} |`);
 console.log(`| one step back into the script | ${(median(times.back) * 1000).toFixed(1)} | ${options.back} |`);
 console.log(`\nGlides of rotations on a tree of ${options.glide.toLocaleString('en')} random inserts, medians:`);
-console.log('| view | frames a second | milliseconds to draw a frame | glides |');
-console.log('|---|---|---|---|');
-for (const [name, what] of [['whole', 'the whole tree'], ['zoomed', 'zoomed to the change']]) {
-    const {frames, costs} = times.frames[name];
-    console.log(`| ${what} | ${median(frames).toFixed(1)} | ${median(costs).toFixed(2)} | ${frames.length} |`);
+if (times.frames === null) {
+    console.log('none: the page shows each line\'s tree at once');
+} else {
+    console.log('| view | frames a second | milliseconds to draw a frame | glides |');
+    console.log('|---|---|---|---|');
+    for (const [name, what] of [['whole', 'the whole tree'], ['zoomed', 'zoomed to the change']]) {
+        const {frames, costs} = times.frames[name];
+        console.log(`| ${what} | ${median(frames).toFixed(1)} | ${median(costs).toFixed(2)} | ${frames.length} |`);
+    }
 }

@@ -197,9 +197,10 @@ async function show_after_run(typed) {
 // Running.
 
 function count_lines(bytes) {
+    // An indexed loop: iterating the bytes themselves takes ten times as long.
     let count = 0;
-    for (const byte of bytes)
-        count += byte === 0x0a ? 1 : 0;
+    for (let i = 0; i < bytes.length; i++)
+        count += bytes[i] === 0x0a ? 1 : 0;
     return count + (bytes.length > 0 && bytes[bytes.length - 1] !== 0x0a ? 1 : 0);
 }
 

@@ -315,7 +315,16 @@ export class TreeView {
         const palette = current_palette();
         const {from, to, steady, entering, leaving} = this.glide;
         // An edge within a pixel, as most of a large tree's are in the
-        // overview, is not drawn: its nodes' dots cover it.
+        // overview, is not drawn: its nodes' dots cover it. Nor is one whose
+        // ends fall on the pixels of an edge drawn already, as the lower
+        // levels' edges of a large tree mostly do: for each pixel, the pixel
+        // of the upper end of the last edge drawn down to it (and 1 more).
+        const drawn_from = new Int32Array(Math.max(1, w * h));
+        const pixel = (x, y) => {
+            const px = Math.round(x);
+            const py = Math.round(y);
+            return px >= 0 && py >= 0 && px < w && py < h ? py * w + px + 1 : 0;
+        };
         const stroke = (ids, scene, alpha) => {
             if (alpha <= 0)
                 return;
@@ -323,9 +332,19 @@ export class TreeView {
             context.beginPath();
             for (const id of ids) {
                 const up = scene.parent[id];
-                const [x1, y1, x2, y2] = [at.x[up], at.y[up], at.x[id], at.y[id]];
+                const x1 = at.x[up];
+                const y1 = at.y[up];
+                const x2 = at.x[id];
+                const y2 = at.y[id];
                 if (Math.abs(x2 - x1) < 1 && Math.abs(y2 - y1) < 1)
                     continue;
+                const upper = pixel(x1, y1);
+                const lower = pixel(x2, y2);
+                if (upper !== 0 && lower !== 0) {
+                    if (drawn_from[lower - 1] === upper)
+                        continue;
+                    drawn_from[lower - 1] = upper;
+                }
                 context.moveTo(x1, y1);
                 context.lineTo(x2, y2);
             }

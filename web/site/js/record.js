@@ -20,30 +20,14 @@ export const event_words = 9;
 export const state_words = 5;
 
 /// The ids of a program's nodes by address: those of a tree listed or
-/// restored in a table made once, and those later steps changed beside it.
+/// restored in a table, made when first asked (a step that changes nothing
+/// asks nothing of a million nodes), and those later steps changed beside it.
 export class NodeIds {
     /// addresses: each id's, for the ids from 0.
     constructor(addresses) {
-        let bits = 4;
-        while ((1 << bits) < 2 * addresses.length)
-            bits++;
-        this.shift = 32 - bits;
-        this.mask = (1 << bits) - 1;
-        this.keys = new Int32Array(1 << bits);
-        this.ids = new Int32Array(1 << bits);
-        for (let id = 0; id < addresses.length; id++) {
-            let at = this.slot(addresses[id]);
-            while (this.keys[at] !== 0)
-                at = (at + 1) & this.mask;
-            this.keys[at] = addresses[id];
-            this.ids[at] = id;
-        }
+        // Shared with the forks, so that the table is made once for all.
+        this.table = {addresses, keys: null, ids: null, shift: 0, mask: 0};
         this.changed = new Map();  // address to id, -1 once unlinked
-    }
-
-    // Nodes are eight-byte aligned; address 0 is no node's.
-    slot(address) {
-        return Math.imul(address >>> 3, 0x9e3779b1) >>> this.shift;
     }
 
     /// The id of the node at address, -1 for address 0. Throws for an
@@ -55,9 +39,10 @@ export class NodeIds {
         if (changed !== undefined && changed >= 0)
             return changed;
         if (changed === undefined) {
-            for (let at = this.slot(address); this.keys[at] !== 0; at = (at + 1) & this.mask)
-                if (this.keys[at] === address)
-                    return this.ids[at];
+            const table = made_table(this.table);
+            for (let at = slot(table, address); table.keys[at] !== 0; at = (at + 1) & table.mask)
+                if (table.keys[at] === address)
+                    return table.ids[at];
         }
         throw new Error(`the record names a node at ${address} that the tree does not hold`);
     }
@@ -73,6 +58,33 @@ export class NodeIds {
         Object.assign(copy, this, {changed: new Map(this.changed)});
         return copy;
     }
+}
+
+// Nodes are eight-byte aligned; address 0 is no node's.
+function slot(table, address) {
+    return Math.imul(address >>> 3, 0x9e3779b1) >>> table.shift;
+}
+
+// table with its open-addressing hash of addresses to ids made.
+function made_table(table) {
+    if (table.keys !== null)
+        return table;
+    const {addresses} = table;
+    let bits = 4;
+    while ((1 << bits) < 2 * addresses.length)
+        bits++;
+    table.shift = 32 - bits;
+    table.mask = (1 << bits) - 1;
+    table.keys = new Int32Array(1 << bits);
+    table.ids = new Int32Array(1 << bits);
+    for (let id = 0; id < addresses.length; id++) {
+        let at = slot(table, addresses[id]);
+        while (table.keys[at] !== 0)
+            at = (at + 1) & table.mask;
+        table.keys[at] = addresses[id];
+        table.ids[at] = id;
+    }
+    return table;
 }
 
 // The arrays of the tree being replayed, copied before an event first

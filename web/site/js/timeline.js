@@ -18,7 +18,9 @@
 // a quarter of the nodes the tree may have by then (a third of those it had
 // at the last one), and a thousand at least: copying a node costs a small
 // part of what running a line does, so the copies add a small part to a
-// script's run, and a replay runs no more lines than that. With the steps kept of recent lines, they stay within a
+// script's run, and a replay runs no more lines than that. Past 100,000
+// nodes, whose copy no longer stays in the cache and costs more a node, it
+// is half of them (as many as at the last one). With the steps kept of recent lines, they stay within a
 // memory budget; past it, checkpoints are thinned where they stand closest.
 //
 // The timeline owns the programs it starts: it releases each once it no
@@ -41,7 +43,8 @@ const slice_bytes = 64 * 1024;
 // The fewest lines between two checkpoints, unless told otherwise, and the
 // share of the tree's size that the lines since the last one must reach.
 const least_spacing = 1000;
-const spacing_share = 1 / 4;
+const large_tree = 100000;
+const spacing_share = (size) => (size <= large_tree ? 1 / 4 : 1 / 2);
 // How many lines' steps are kept, and the share of the budget they may
 // hold.
 const kept_steps = 8;
@@ -422,7 +425,8 @@ export class Timeline {
     next_checkpoint(index) {
         const last = this.checkpoints.findLast((c) => c.index <= index);
         const [at, size] = last ? [last.index, last.values.length] : [-1, 0];
-        return at + Math.max(this.spacing, Math.ceil(size * spacing_share / (1 - spacing_share)), index - at + 1);
+        const share = spacing_share(size);
+        return at + Math.max(this.spacing, Math.ceil(size * share / (1 - share)), index - at + 1);
     }
 
     // Whether a checkpoint after line index, where the tree has size nodes,
@@ -430,7 +434,7 @@ export class Timeline {
     checkpoint_due(index, size) {
         const last = this.checkpoints.findLast((c) => c.index <= index);
         const since = index - (last ? last.index : -1);
-        return since >= Math.max(this.spacing, size * spacing_share);
+        return since >= Math.max(this.spacing, size * spacing_share(size));
     }
 
     // Keeps the tree after line index, its nodes' values and heights in
