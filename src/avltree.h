@@ -16,10 +16,13 @@
 // tree's header.
 //
 // The consistency checks (see check.h) report the module "avltree". The
-// listing, which the list command writes, is listing.h's.
+// listing, which the list command writes, is listing.h's, which comes with
+// this header.
 #pragma once
 
 #include <cstdint>
+
+#include "listing.h"
 
 struct TreeNode {
     TreeNode* parent;

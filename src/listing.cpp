@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "avltree.h"
 #include "check.h"
 #include "compiler.h"
 #include "output.h"
@@ -151,15 +152,14 @@ void list_subtree(TreeNode* node, int depth)
     list_child(node->rchild, depth + 1);
 }
 
-// The subtree at node, whose root stands at depth, and then all the listing
-// holds back.
+}  // namespace
+
 void print_tnode(TreeNode* node, int depth)
 {
     list_child(node, depth);
+    // Then all the listing holds back.
     flush_listing();
 }
-
-}  // namespace
 
 void print_avltree(TreeNode* header)
 {

@@ -7,7 +7,11 @@
 // line listed before it.
 #pragma once
 
-#include "avltree.h"
+struct TreeNode;
 
 /// Lists the tree below header. Allocates nothing.
 void print_avltree(TreeNode* header);
+
+/// Lists the subtree at node (null: an empty one), whose root stands at
+/// depth; print_avltree's stage, declared for its tests.
+void print_tnode(TreeNode* node, int depth);
