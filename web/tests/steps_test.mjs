@@ -103,7 +103,7 @@ const cases = [
             'value went left, then right: the left-right case.',
         'Left rotation at 10, then right rotation at 30: 20 moves up into 30\'s place, with 10 on its left and 30 ' +
             'on its right. 20 is the new root.',
-        'Insert 20 is done, after one rotation: the tree has 3 nodes and height 2.',
+        'Insert 20 is done, after a double rotation: the tree has 3 nodes and height 2.',
     ]},
     {name: 'right-left', lines: ['insert 10', 'insert 30', 'insert 20'], steps: [
         'search 10:2(.,30:1); path 10 30',
@@ -121,7 +121,7 @@ const cases = [
             'value went right, then left: the right-left case.',
         'Right rotation at 30, then left rotation at 10: 20 moves up into 10\'s place, with 10 on its left and 30 ' +
             'on its right. 20 is the new root.',
-        'Insert 20 is done, after one rotation: the tree has 3 nodes and height 2.',
+        'Insert 20 is done, after a double rotation: the tree has 3 nodes and height 2.',
     ]},
     {name: 'a deletion that rotates twice', lines: [...[5, 3, 8, 2, 4, 7, 10, 1, 6, 9, 11, 12].map((v) => `insert ${v}`),
         'delete 4'], steps: [

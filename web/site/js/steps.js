@@ -197,7 +197,8 @@ function insert_steps(before, events, last, intro) {
         steps.push(unbalanced_step(unbalanced, rotated, heights_tree, 'insert'));
         steps.push(rotation_step(unbalanced.tree, rotated));
     }
-    steps.push(final_step('insert', value, last, unbalanced ? 1 : 0, marks_of([[leaf, 'new']])));
+    const rotations = unbalanced ? [rest[rest.indexOf(unbalanced) + 1].kind] : [];
+    steps.push(final_step('insert', value, last, rotations, marks_of([[leaf, 'new']])));
     return steps;
 }
 
@@ -212,7 +213,7 @@ function delete_steps(before, events, last, intro) {
         marks: marks_of([...way.map((id) => [id, 'path']), [found, 'found']]),
         text: intro + sentences(`Delete ${value}.`, way_down_text(before, way, value, found), found_text)});
     let shown = before;
-    let rotations = 0;
+    const rotations = [];
     for (let at = 0; at < rest.length; at++) {
         const event = rest[at];
         if (event.kind === 'moved_value') {
@@ -234,7 +235,7 @@ function delete_steps(before, events, last, intro) {
             const step = unbalanced_step(event, rest[at + 1], shown, 'delete');
             steps.push(step);
             steps.push(rotation_step(event.tree, rest[at + 1]));
-            rotations++;
+            rotations.push(rest[at + 1].kind);
             at++;
         }
         shown = steps[steps.length - 1].tree;
@@ -310,13 +311,21 @@ function rotation_step(before, rotated) {
         marks: marks_of([[node, 'pivot'], [child, 'moved'], [gchild, 'moved']]), text};
 }
 
+// rotations: the kinds of the rotation events, 'rotated_single' or
+// 'rotated_double', in order.
 function final_step(command, value, tree, rotations, marks) {
     const root = tree.root;
     const size = tree.size.toLocaleString('en');
     const shape = tree.size === 0 ? 'the tree is empty' :
         `the tree has ${size} node${tree.size === 1 ? '' : 's'} and height ${tree.height[root]}`;
-    const turns = rotations === 0 ? '' : rotations === 1 ? ', after one rotation' :
-        `, after ${rotations} rotations on the way up`;
+    const doubles = rotations.filter((kind) => kind === 'rotated_double').length;
+    let turns = '';
+    if (rotations.length === 1)
+        turns = doubles === 1 ? ', after a double rotation' : ', after one rotation';
+    else if (rotations.length > 1)
+        turns = `, after ${rotations.length} rotations on the way up` +
+            (doubles === 0 ? '' : doubles === rotations.length ? ', each a double one' :
+                `, ${doubles === 1 ? 'one' : doubles} of them double`);
     return {kind: 'final', label: 'Done', tree, marks,
         text: `${capital(command)} ${value} is done${turns}: ${shape}.`};
 }
