@@ -213,21 +213,37 @@ TEST(OutputBlocksTest, ARunFromAFileWritesOnlyFullBlocks)
 
 TEST(OutputBlocksTest, CommandsAtHandAreAnsweredInOneWrite)
 {
-    // The three commands arrive together and the writer stays: only when
-    // they have all run does the program wait, and write.
-    int ends[2];
-    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-    ASSERT_EQ(write(ends[1], "list\nlist\nlist\n", 15), 15);
-    std::thread writer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        close(ends[1]);
-    });
-    ProgramResult result =
-        run_program_with_streams({AVLTREE_PROGRAM}, "", {.input_fd = ends[0], .count_output_writes = true});
-    writer.join();
-    close(ends[0]);
-    EXPECT_EQ(result.out, "$\n$\n$\n");
-    EXPECT_EQ(result.output_writes, 1);
+    // The commands arrive together and the writer stays: only when they
+    // have all run does the program wait, and write. A read takes a whole
+    // 1023-byte piece of a longer line without waiting, but the rest of
+    // that line comes only as the writer ends.
+    const std::string piece(1023, 'a');
+    const std::string answer = piece + ": not a command.\n";
+    const struct {
+        std::string commands;
+        std::string out;
+        int writes;
+    } cases[] = {
+        {"list\nlist\nlist\n", "$\n$\n$\n", 1},
+        {"list\n" + piece, "$\n" + answer, 1},
+        {"list\n" + piece + "bbb", "$\n" + answer + "bbb: not a command.\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commands.substr(0, 20));
+        int ends[2];
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        ASSERT_EQ(write(ends[1], c.commands.data(), c.commands.size()), static_cast<ssize_t>(c.commands.size()));
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            close(ends[1]);
+        });
+        ProgramResult result =
+            run_program_with_streams({AVLTREE_PROGRAM}, "", {.input_fd = ends[0], .count_output_writes = true});
+        writer.join();
+        close(ends[0]);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.output_writes, c.writes);
+    }
 }
 
 // Standard input that has no more for now: a read fails with EAGAIN, and
