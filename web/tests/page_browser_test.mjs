@@ -864,10 +864,15 @@ if (args.group === 'steps') {
 
     const twenty = inserts([50, 20, 80, 10, 30, 70, 90, 5, 15, 25, 35, 60, 75, 85, 95, 1, 7, 12, 17, 22]);
 
-    test('the tree first: after a command, a 20-node tree is whole on the first screen, at 360×740 and 1280×800', async () => {
-        for (const [width, height] of [[360, 740], [1280, 800]]) {
+    test('the tree first: after a command, the tree is whole on the first screen, at 360×740 and 1280×800', async () => {
+        // 20 nodes, and 5 with heights on, whose boxes are tall for their
+        // width: the fit is bound by the picture's height.
+        for (const [width, height, lines, heights] of [[360, 740, twenty, false], [1280, 800, twenty, false],
+            [360, 740, twenty.slice(0, 5), true], [1280, 800, twenty.slice(0, 5), true]]) {
             const page = await open_page({width, height});
-            for (const line of twenty)
+            if (heights)
+                await page.evaluate('document.getElementById("show-heights").click()');
+            for (const line of lines)
                 await type_line(page, line);
             const boxes = await page.evaluate(`(() => {
                 window.avltree_page.draw_now();
@@ -878,15 +883,16 @@ if (args.group === 'steps') {
                 return {scrolled: window.scrollY, picture: box(document.getElementById('picture')),
                     nodes: [...document.querySelectorAll('#picture .node rect.box')].map(box)};
             })()`);
-            const trace = `${width}×${height}`;
+            const trace = `${width}×${height}${heights ? ', heights on' : ''}`;
             assert.equal(boxes.scrolled, 0, trace);
-            assert.equal(boxes.nodes.length, 20, trace);
+            assert.equal(boxes.nodes.length, lines.length, trace);
             const inside = (inner, outer) => inner.left >= outer.left && inner.top >= outer.top &&
                 inner.right <= outer.right && inner.bottom <= outer.bottom;
             assert.ok(inside(boxes.picture, {left: 0, top: 0, right: width, bottom: height}), trace);
             for (const node of boxes.nodes)
                 assert.ok(inside(node, boxes.picture), `${trace}: ${JSON.stringify(node)}`);
-            await page.screenshot(path.join(args.artifacts, `first-screen-${width}x${height}.png`));
+            await page.screenshot(path.join(args.artifacts,
+                `first-screen-${width}x${height}${heights ? '-heights' : ''}.png`));
         }
     });
 

@@ -92,7 +92,7 @@ export class TreeView {
         const scene = this.scene;
         const least = scene ? Math.min(0.5, (this.container.clientWidth - 2 * fit_margin) / scene.width) / 2 : 1;
         const sx = Math.min(largest_zoom, Math.max(least, view.sx * factor));
-        const sy = Math.max(scene ? this.fitted(scene).sy_least : 1, sx);
+        const sy = Math.max(scene ? this.fitted(scene).sy : 1, sx);
         this.user_view = {sx, sy, tx: px - (px - view.tx) * (sx / view.sx), ty: py - (py - view.ty) * (sy / view.sy)};
         this.redraw();
     }
@@ -110,7 +110,7 @@ export class TreeView {
             shown.push(scene.tree.root);
         const x = shown.reduce((sum, id) => sum + scene.x[id], 0) / shown.length;
         const y = shown.reduce((sum, id) => sum + scene.y[id], 0) / shown.length;
-        const sy = Math.max(this.fitted(scene).sy_least, 1);
+        const sy = Math.max(this.fitted(scene).sy, 1);
         this.user_view = {sx: 1, sy, tx: this.container.clientWidth / 2 - x, ty: this.container.clientHeight / 2 - y * sy};
         this.redraw();
     }
@@ -126,14 +126,14 @@ export class TreeView {
         return this.drawn.size;
     }
 
-    // The view that fits scene: {sx, sy, tx, ty, sy_least}.
+    // The view that fits scene: {sx, sy, tx, ty}. The levels fill the
+    // height, and the nodes, drawn at sx, fit the width and the height both.
     fitted(scene) {
         const w = this.container.clientWidth || 300;
         const h = this.container.clientHeight || 200;
-        const sx = Math.min(largest_fit, (w - 2 * fit_margin) / scene.width);
-        const sy_least = Math.min(largest_fit, (h - 2 * fit_margin) / scene.height);
-        const sy = Math.max(sy_least, Math.min(sx, largest_zoom));
-        return {sx, sy, sy_least, tx: (w - scene.width * sx) / 2, ty: Math.max(fit_margin, (h - scene.height * sy) / 2)};
+        const sy = Math.min(largest_fit, (h - 2 * fit_margin) / scene.height);
+        const sx = Math.min(sy, (w - 2 * fit_margin) / scene.width);
+        return {sx, sy, tx: (w - scene.width * sx) / 2, ty: Math.max(fit_margin, (h - scene.height * sy) / 2)};
     }
 
     // The view of the frame shown: the reader's, or between two fits.
