@@ -555,6 +555,13 @@ if (args.group === 'scripts') {
         const sorted = shown.map((node) => node.value);
         assert.deepEqual(sorted, [...sorted].sort((a, b) => a - b));
         assert.ok(await elements() < 3000 + 4 * 1500);
+        // Six-digit line numbers stay clear of their lines.
+        const overlaps = await page.evaluate(`[...document.querySelectorAll('#session-list .row')].filter((row) => {
+            const text = document.createRange();
+            text.selectNodeContents(row.querySelector('.number'));
+            return text.getBoundingClientRect().right > row.querySelector('.line').getBoundingClientRect().left;
+        }).map((row) => row.textContent)`);
+        assert.deepEqual(overlaps, []);
         await page.screenshot(path.join(args.artifacts, 'large-tree.png'));
         // Back one line: the tree is made again by running the lines before.
         await page.evaluate('document.getElementById("line-back").click()');
