@@ -555,13 +555,16 @@ if (args.group === 'scripts') {
         const sorted = shown.map((node) => node.value);
         assert.deepEqual(sorted, [...sorted].sort((a, b) => a - b));
         assert.ok(await elements() < 3000 + 4 * 1500);
-        // Six-digit line numbers stay clear of their lines.
-        const overlaps = await page.evaluate(`[...document.querySelectorAll('#session-list .row')].filter((row) => {
+        // Six-digit line numbers stay clear of their lines, and the lines
+        // line up.
+        const rows = await page.evaluate(`[...document.querySelectorAll('#session-list .row')].map((row) => {
             const text = document.createRange();
             text.selectNodeContents(row.querySelector('.number'));
-            return text.getBoundingClientRect().right > row.querySelector('.line').getBoundingClientRect().left;
-        }).map((row) => row.textContent)`);
-        assert.deepEqual(overlaps, []);
+            return {number: text.getBoundingClientRect().right, line: row.querySelector('.line').getBoundingClientRect().left};
+        })`);
+        assert.deepEqual(rows.filter((row) => row.number > row.line), []);
+        const lefts = rows.map((row) => row.line);
+        assert.ok(Math.max(...lefts) - Math.min(...lefts) < 0.5, JSON.stringify(rows));
         await page.screenshot(path.join(args.artifacts, 'large-tree.png'));
         // Back one line: the tree is made again by running the lines before.
         await page.evaluate('document.getElementById("line-back").click()');

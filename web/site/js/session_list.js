@@ -114,6 +114,8 @@ export class SessionList {
 
     render() {
         this.spacer.style.height = `${this.length * row_height}px`;
+        // Every number as wide as the longest, so that the lines line up.
+        this.box.style.setProperty('--number-digits', String(this.length).length);
         const [first, end] = this.in_view();
         for (const [index, row] of this.rows) {
             if (index < first || index >= end) {
