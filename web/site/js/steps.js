@@ -28,12 +28,16 @@
 //   absent         'path' as for search: the value is not in the tree
 //   final          the tree after the command ('new' on an inserted node)
 //   list, blank, not_a_command, out_of_memory, unrecorded: the tree as it is
+// and the page's own, for where the program ran nothing:
+//   start          the empty tree, before the first line
+//   stopped        the tree before the line during which the program stopped
+//   not_run        the tree after the last line that ran, for a line after it
 // A leaf and an unlinked step also hold the command's value, as value.
 //
 // Heights and balances are written as avltree-dot --heights writes them:
 // "h3 b+1" is height 3, the right subtree a level taller than the left.
 import {printable} from './bytes.js';
-import {parents_of, Tree} from './tree.js';
+import {empty_tree, parents_of, Tree} from './tree.js';
 
 const int32_max = 2147483647;
 
@@ -72,6 +76,41 @@ export function line_steps({before, pieces, events, after, complete = true, ende
     return steps;
 }
 
+// A step with no marks, of the line's first piece.
+const plain_step = (kind, label, tree, text) => ({kind, label, text, tree, marks: new Map(), piece: 0});
+
+/// The step before the first of a session's lines (lines: their number).
+export function start_step(lines) {
+    return plain_step('start', 'The empty tree', empty_tree,
+        lines === 0 ? 'The tree is empty. Type a command.' : 'The empty tree, before the first line.');
+}
+
+/// The step of the line during which the program stopped (a failed check,
+/// or the runtime's stop), showing tree, the tree before it.
+export function stopped_step(tree) {
+    return plain_step('stopped', 'Stopped', tree, 'The program stopped during this line; this is the tree before it.');
+}
+
+/// The step of a line after the one the program ended in, ended being the
+/// timeline's ({at, between}): stopped, whether it stopped rather than
+/// ended; last_run, the last line that ran (-1: none), whose tree is tree.
+export function not_run_step(tree, {at, between}, stopped, last_run) {
+    const number = (index) => (index + 1).toLocaleString('en');
+    return plain_step('not_run', 'Not run', tree, `Not run: the program had ${stopped ? 'stopped' : 'ended'} ` +
+        `${between ? 'after' : 'during'} line ${number(at)}. ` + (last_run >= 0 ?
+        `This is the tree after line ${number(last_run)}, the last that ran.` :
+        'This is the empty tree, before the first line.'));
+}
+
+/// The step where the program runs out of memory, its tree tree, in piece:
+/// for a new node (intro: what to say first), or, with reading_on, to read
+/// on after the piece's commands.
+export function out_of_memory_step(tree, {piece = 0, intro = '', reading_on = false} = {}) {
+    const why = reading_on ? 'Then there is no memory left to read on' : 'There is no memory left for a new node';
+    return {...plain_step('out_of_memory', 'Out of memory', tree,
+        `${intro}${why}: the program writes its failure report, frees everything and ends.`), piece};
+}
+
 // The steps of an insert or a delete, from where the line's pieces before it
 // left the tree (at.tree) and the record (at.next: its first event not yet
 // told); and where this one leaves them.
@@ -86,16 +125,13 @@ function changing_steps(word, reading, intro, at, {events, after, complete, ende
         const make = word === 'insert' ? insert_steps : delete_steps;
         return {made: make(tree, events.slice(next, end), last, intro), tree: last, next: end, offset};
     }
-    if (word === 'insert' && !ours && ended !== null) {
-        return {made: [{kind: 'out_of_memory', label: 'Out of memory', tree, marks: new Map(),
-            text: `${intro}There is no memory left for a new node: the program writes its failure report, frees ` +
-                'everything and ends.'}], tree, next, offset};
-    }
+    if (word === 'insert' && !ours && ended !== null)
+        return {made: [out_of_memory_step(tree, {intro})], tree, next, offset};
     if (ours || !complete && next === events.length) {
         const why = ended !== null ? 'The program ended before the page could record all of this line' :
             'This line changes the tree more than the page records step by step';
-        return {made: [{kind: 'unrecorded', label: 'Not recorded', tree: after, marks: new Map(),
-            text: `${intro}${why}: here is the tree after it.`}], tree: after, next: events.length, offset};
+        return {made: [plain_step('unrecorded', 'Not recorded', after, `${intro}${why}: here is the tree after it.`)],
+            tree: after, next: events.length, offset};
     }
     if (word === 'delete')
         return {made: [absent_step(tree, reading.value, intro)], tree, next, offset};
@@ -346,15 +382,13 @@ function absent_step(tree, value, intro) {
 
 function other_step(tree, word, intro) {
     if (word === 'list')
-        return {kind: 'list', label: 'List', tree, marks: new Map(),
-            text: `${intro}list writes the tree sideways, smallest value first, one line a node and a $ for each ` +
-                'empty subtree; the tree stays as it is.'};
+        return plain_step('list', 'List', tree, `${intro}list writes the tree sideways, smallest value first, one ` +
+            'line a node and a $ for each empty subtree; the tree stays as it is.');
     if (word === '')
-        return {kind: 'blank', label: 'Empty line', tree, marks: new Map(),
-            text: `${intro}An empty line: the program does nothing.`};
-    return {kind: 'not_a_command', label: `${word}: not a command`, tree, marks: new Map(),
-        text: `${intro}“${word}” is not a command: the program answers “${word}: not a command.” and the tree ` +
-            'stays as it is. Its commands are insert, delete and list, in lower case.'};
+        return plain_step('blank', 'Empty line', tree, `${intro}An empty line: the program does nothing.`);
+    return plain_step('not_a_command', `${word}: not a command`, tree, `${intro}“${word}” is not a command: the ` +
+        `program answers “${word}: not a command.” and the tree stays as it is. Its commands are insert, delete ` +
+        'and list, in lower case.');
 }
 
 // What to say before a piece's steps when the line came in several.
