@@ -1,8 +1,9 @@
 // Where the reader is in the session, a line and one of its steps, and
-// playing through them: each move to a step glides the picture from the
-// step before (glide.js), on a clock, and while playing the next step comes
-// once the reader has had time to read this one. The frames themselves are
-// a function of the step and a fraction alone; only this module keeps time.
+// playing through them: each move to a step hands the picture the glide from
+// the step before (glide.js), when it starts and how long it takes, and
+// while playing the next step comes once the glide has ended and the reader
+// has had time to read the step. The frames themselves are a function of the
+// step and a fraction alone, and the picture alone asks for them.
 //
 // Lines are numbered from 0; line -1 is the empty tree before the first.
 // The steps of a line come from source.steps_of(line), which resolves to
@@ -27,7 +28,8 @@ export const speeds = {
 const wait_ms = 150;
 
 export class Player {
-    /// source: {length (lines), steps_of(line)}; picture: a TreeView;
+    /// source: {length (lines), steps_of(line)}; picture: a TreeView
+    /// (picture.js);
     /// lay_out: tree_layout.js's; on_show(line, line_steps, step): told of
     /// every step shown; on_wait(line): told when a line's steps take a
     /// while; on_error(line, error): they could not be made.
@@ -46,19 +48,16 @@ export class Player {
         this.target = null;  // {line, step}: the last move asked for; step may be 'last'
         this.loading = null;
         this.playing = false;
-        this.clock = null;  // {glide, start, duration}
         this.timer = 0;
-        this.frame = 0;
         this.scenes = new WeakMap();  // line steps to their scenes, by step
     }
 
     /// Forgets what is shown, for a new session.
-    reset(source) {
+    reset() {
         this.shown = null;
         this.target = null;
         this.pause();
         this.generation++;
-        this.source = source;
         this.scenes = new WeakMap();
     }
 
@@ -153,7 +152,7 @@ export class Player {
         this.notify();
         if (this.at_end() && this.shown !== null)
             return this.go_to(this.shown.line, 0);
-        if (this.clock === null)
+        if (!this.picture.gliding)
             this.schedule_next();
         return Promise.resolve();
     }
@@ -215,45 +214,15 @@ export class Player {
         const from = glide && same_run && this.glide_ms() > 0 ? this.scene_of(last.steps, last.step) : null;
         this.shown = {line, steps: line_steps, step: index};
         this.target = null;
-        this.start_glide(make_glide(from, to));
+        this.picture.play(make_glide(from, to), {duration: from === null ? 0 : this.glide_ms(),
+            on_end: () => this.schedule_next()});
         this.notify();
-    }
-
-    start_glide(glide) {
-        cancelAnimationFrame(this.frame);
-        const duration = glide.from === null ? 0 : this.glide_ms();
-        this.clock = duration > 0 ? {glide, start: performance.now(), duration} : null;
-        this.picture.show(glide, duration > 0 ? 0 : 1);
-        this.picture.draw_now();
-        if (this.clock !== null)
-            this.frame = requestAnimationFrame(() => this.tick());
-        else
-            this.schedule_next();
-    }
-
-    tick() {
-        const clock = this.clock;
-        if (clock === null)
-            return;
-        const t = Math.min(1, (performance.now() - clock.start) / clock.duration);
-        this.picture.show(clock.glide, t);
-        this.picture.draw_now();
-        if (t < 1) {
-            this.frame = requestAnimationFrame(() => this.tick());
-            return;
-        }
-        this.clock = null;
-        this.schedule_next();
     }
 
     /// Stops the clock and shows the glide into the step shown at fraction
     /// t, drawn at once: for a test, which reads the picture then.
     hold_at(t) {
-        const glide = this.clock?.glide ?? this.picture.glide;
-        cancelAnimationFrame(this.frame);
-        this.clock = null;
         this.pause();
-        this.picture.show(glide, t);
-        this.picture.draw_now();
+        this.picture.hold(t);
     }
 }
