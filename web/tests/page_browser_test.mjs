@@ -128,22 +128,64 @@ function native_listings(lines) {
 
 let downloads = null;
 
+// Downloads go to a folder of the test's own, each file under its
+// download's id.
+async function allow_downloads() {
+    if (downloads !== null)
+        return;
+    downloads = path.join(work, 'downloads');
+    mkdirSync(downloads);
+    await browser.send('Browser.setDownloadBehavior',
+        {behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true});
+}
+
 // Clicks the download button id and resolves to the file it gives: {name,
 // bytes}.
 async function download(page, id) {
-    if (downloads === null) {
-        downloads = path.join(work, 'downloads');
-        mkdirSync(downloads);
-        // Each file is saved under its download's id.
-        await browser.send('Browser.setDownloadBehavior',
-            {behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true});
-    }
+    await allow_downloads();
     const began = browser.event('Browser.downloadWillBegin', undefined);
     const done = browser.event('Browser.downloadProgress', undefined, (event) => event.state === 'completed');
     await page.evaluate(`document.getElementById(${JSON.stringify(id)}).click()`);
     const [{guid, suggestedFilename}, completed] = await Promise.all([began, done]);
     assert.equal(completed.guid, guid);
     return {name: suggestedFilename, bytes: readFileSync(path.join(downloads, guid))};
+}
+
+// Starts a new session whose program cannot start, its memory refused, and
+// waits for the page to say so; the next starts as before.
+async function fail_new_session(page) {
+    await page.evaluate(`(() => {
+        window.test_memory = WebAssembly.Memory;
+        WebAssembly.Memory = function () { throw new Error('a test made this memory fail'); };
+    })()`);
+    await page.evaluate('document.getElementById("new-session").click()');
+    await page.wait_for('document.getElementById("status").textContent.startsWith("The program could not be started")');
+    await idle(page);
+    await page.evaluate('WebAssembly.Memory = window.test_memory');
+}
+
+// Clicks each of the download buttons ids in turn; resolves to the names of
+// the files each click offered, as the page hands them to the browser.
+async function offered_downloads(page, ids) {
+    await allow_downloads();
+    return page.evaluate(`(() => {
+        const offered = [];
+        const click = HTMLAnchorElement.prototype.click;
+        HTMLAnchorElement.prototype.click = function () {
+            if (this.download)
+                offered.push(this.download);
+            return click.call(this);
+        };
+        try {
+            return ${JSON.stringify(ids)}.map((id) => {
+                offered.length = 0;
+                document.getElementById(id).click();
+                return [...offered];
+            });
+        } finally {
+            HTMLAnchorElement.prototype.click = click;
+        }
+    })()`);
 }
 
 if (args.group === 'session') {
@@ -513,6 +555,19 @@ if (args.group === 'scripts') {
         const svg = files['tree.svg'].toString();
         assert.ok(svg.startsWith('<svg xmlns="http://www.w3.org/2000/svg"'));
         assert.deepEqual([...svg.matchAll(/data-value="(-?\d+)"/g)].map((m) => Number(m[1])), [1, 2, 3]);
+    });
+
+    test('each download happens once, and none throws, also when no line is shown', async () => {
+        const page = await open_page();
+        await type_line(page, 'insert 1');
+        const all = ['download-steps', 'download-picture', 'download-listing', 'download-session', 'download-commands'];
+        assert.deepEqual(await offered_downloads(page, all),
+            [['line-1-steps.zip'], ['tree.svg'], ['listing.txt'], ['session.txt'], ['commands.txt']]);
+        // A program that cannot start: no line is shown, and the session is
+        // empty.
+        await fail_new_session(page);
+        assert.deepEqual(await offered_downloads(page, all), [[], [], [], ['session.txt'], ['commands.txt']]);
+        assert.deepEqual(page.errors, []);
     });
 
     test('a large tree: 100,000 random inserts, an overview that zooms, never 100,000 elements', async () => {
@@ -982,15 +1037,8 @@ if (args.group === 'steps') {
         assert.match(await text_of(page, 'status'), /^The lines could not be run: a test made this send fail/);
         assert.equal(await page.evaluate('document.getElementById("command").disabled'), false);
         assert.equal(await page.evaluate('document.getElementById("new-session").disabled'), false);
-        await page.evaluate(`(() => {
-            window.test_memory = WebAssembly.Memory;
-            WebAssembly.Memory = function () { throw new Error('a test made this memory fail'); };
-        })()`);
-        await page.evaluate('document.getElementById("new-session").click()');
-        await page.wait_for('document.getElementById("status").textContent.startsWith("The program could not be started")');
-        await idle(page);
+        await fail_new_session(page);
         assert.equal(await page.evaluate('document.getElementById("new-session").disabled'), false);
-        await page.evaluate('WebAssembly.Memory = window.test_memory');
         await page.evaluate('document.getElementById("new-session").click()');
         await page.wait_for('!document.getElementById("command").disabled');
         await type_line(page, 'insert 3');

@@ -1,9 +1,10 @@
 // The help panel: what the colours and the controls mean, and the four
 // rotation cases, each drawn by the page from trees the program itself made
 // (a session of its own, run when the panel first opens, then released).
-import {Timeline} from './timeline.js';
+import {mark_meanings, mark_order} from './palette.js';
 import {make_scene} from './scene.js';
 import {svg_text} from './svg_file.js';
+import {Timeline} from './timeline.js';
 
 // Three inserts make each case: the third leaves the first out of balance.
 const cases = [
@@ -34,10 +35,40 @@ function picture(step, lay_out, alt) {
     return image;
 }
 
-/// Fills container, once, with the four cases: for each, the tree out of
-/// balance and the tree after its rotation, and what the steps say.
-/// code: the program; lay_out: tree_layout.js's.
-export async function draw_cases(container, code, lay_out) {
+export class Help {
+    /// elements: {dialog, colours (a list), cases (their container)}.
+    constructor(elements) {
+        this.elements = elements;
+        this.drawn = false;
+    }
+
+    /// Opens the help; the first time, fills in the colours and draws the
+    /// cases with code, the program, and lay_out, tree_layout.js's.
+    async open(code, lay_out) {
+        const {dialog, colours, cases: container} = this.elements;
+        if (!dialog.open)
+            dialog.showModal();
+        if (this.drawn)
+            return;
+        this.drawn = true;
+        colours.replaceChildren(...[...mark_order].reverse().map((name) => {
+            const item = document.createElement('li');
+            item.className = `key ${name}`;
+            item.textContent = mark_meanings[name];
+            return item;
+        }));
+        try {
+            await draw_cases(container, code, lay_out);
+        } catch (error) {
+            container.textContent = `The cases could not be drawn: ${error.message}`;
+            this.drawn = false;
+        }
+    }
+}
+
+// Fills container with the four cases: for each, the tree out of balance and
+// the tree after its rotation, and what the steps say.
+async function draw_cases(container, code, lay_out) {
     const timeline = await Timeline.start(code);
     try {
         const figures = [];
