@@ -730,6 +730,7 @@ async function show_step(page, line, step) {
 if (args.group === 'steps') {
     const inserts = (values) => values.map((value) => `insert ${value}`);
     const insert_kinds = ['search', 'leaf', 'heights', 'unbalanced', 'rotation', 'final'];
+    const double_kinds = ['search', 'leaf', 'heights', 'unbalanced', 'rotation', 'rotation', 'final'];
     const cases = [
         {name: 'right-right', lines: inserts([10, 20, 30]), kinds: insert_kinds,
             labels: ['Search for 30\'s place', 'New leaf 30', 'Heights refreshed', '10 out of balance, h3 b+2',
@@ -741,16 +742,26 @@ if (args.group === 'steps') {
                 'Right rotation at 30', 'Done'],
             trees: ['30(20,.)', '30(20(10,.),.)', '30(20(10,.),.)', '30(20(10,.),.)', '20(10,30)', '20(10,30)'],
             pivots: {3: 30, 4: 30}, moved: {4: [20]}},
-        {name: 'left-right', lines: inserts([30, 10, 20]), kinds: insert_kinds,
+        // A double rotation in two halves: the tree between them, which the
+        // program never holds, is the page's own.
+        {name: 'left-right', lines: inserts([30, 10, 20]), kinds: double_kinds,
             labels: ['Search for 20\'s place', 'New leaf 20', 'Heights refreshed', '30 out of balance, h3 b-2',
-                'Left rotation at 10, then right rotation at 30', 'Done'],
-            trees: ['30(10,.)', '30(10(.,20),.)', '30(10(.,20),.)', '30(10(.,20),.)', '20(10,30)', '20(10,30)'],
-            pivots: {3: 30, 4: 30}, moved: {4: [10, 20]}},
-        {name: 'right-left', lines: inserts([10, 30, 20]), kinds: insert_kinds,
+                'Left rotation at 10', 'Right rotation at 30', 'Done'],
+            trees: ['30(10,.)', '30(10(.,20),.)', '30(10(.,20),.)', '30(10(.,20),.)', '30(20(10,.),.)', '20(10,30)',
+                '20(10,30)'],
+            pivots: {3: 30, 4: 30, 5: 30}, moved: {4: [10, 20], 5: [20]}},
+        {name: 'right-left', lines: inserts([10, 30, 20]), kinds: double_kinds,
             labels: ['Search for 20\'s place', 'New leaf 20', 'Heights refreshed', '10 out of balance, h3 b+2',
-                'Right rotation at 30, then left rotation at 10', 'Done'],
-            trees: ['10(.,30)', '10(.,30(20,.))', '10(.,30(20,.))', '10(.,30(20,.))', '20(10,30)', '20(10,30)'],
-            pivots: {3: 10, 4: 10}, moved: {4: [20, 30]}},
+                'Right rotation at 30', 'Left rotation at 10', 'Done'],
+            trees: ['10(.,30)', '10(.,30(20,.))', '10(.,30(20,.))', '10(.,30(20,.))', '10(.,20(.,30))', '20(10,30)',
+                '20(10,30)'],
+            pivots: {3: 10, 4: 10, 5: 10}, moved: {4: [20, 30], 5: [20]}},
+        {name: 'a delete that rotates twice at one node', lines: [...inserts([5, 3, 8, 4]), 'delete 8'],
+            kinds: ['search', 'unlinked', 'unbalanced', 'rotation', 'rotation', 'final'],
+            labels: ['Search for 8', 'Node 8 unlinked', '5 out of balance, h3 b-2', 'Left rotation at 3',
+                'Right rotation at 5', 'Done'],
+            trees: ['5(3(.,4),8)', '5(3(.,4),.)', '5(3(.,4),.)', '5(4(3,.),.)', '4(3,5)', '4(3,5)'],
+            pivots: {2: 5, 3: 5, 4: 5}, moved: {3: [3, 4], 4: [4]}},
         {name: 'a delete that rotates twice', lines: [...inserts([5, 3, 8, 2, 4, 7, 10, 1, 6, 9, 11, 12]), 'delete 4'],
             kinds: ['search', 'unlinked', 'unbalanced', 'rotation', 'unbalanced', 'rotation', 'final'],
             labels: ['Search for 4', 'Node 4 unlinked', '3 out of balance, h3 b-2', 'Right rotation at 3',
@@ -776,6 +787,7 @@ if (args.group === 'steps') {
                 await show_step(page, line, step);
                 const trace = `${c.name}, step ${step + 1}`;
                 await assert_picture_is(page, listing_of_shape(c.trees[step]), trace);
+                assert.equal(await page.evaluate('window.avltree_page.listing()'), listing_of_shape(c.trees[step]), trace);
                 const nodes = await picture(page);
                 assert.deepEqual(marked(nodes, 'pivot'), c.pivots[step] === undefined ? [] : [c.pivots[step]], trace);
                 assert.deepEqual(marked(nodes, 'moved').sort((a, b) => a - b), c.moved[step] ?? [], trace);
@@ -1080,7 +1092,11 @@ if (args.group === 'steps') {
     test('the help: the colours, the controls, and the four cases drawn from the program\'s trees', async () => {
         const page = await open_page();
         await page.evaluate('document.getElementById("help-button").click()');
-        await page.wait_for('document.querySelectorAll("#help-cases figure img").length === 8');
+        // A picture before each case's rotations, and one after each
+        // rotation, a double rotation's two halves each.
+        await page.wait_for('document.querySelectorAll("#help-cases figure img").length === 10');
+        assert.deepEqual(await page.evaluate('[...document.querySelectorAll("#help-cases figure")].map((f) => ' +
+            'f.querySelectorAll("img").length)'), [2, 2, 3, 3]);
         assert.equal(await page.evaluate('document.getElementById("help").open'), true);
         assert.deepEqual(await page.evaluate('[...document.querySelectorAll("#help-cases figcaption")].map((c) => c.textContent)'), [
             'Left-left: insert 30, 20, 10. Right rotation at 30.', 'Right-right: insert 10, 20, 30. Left rotation at 10.',
@@ -1091,6 +1107,11 @@ if (args.group === 'steps') {
             'decodeURIComponent(image.src.slice(image.src.indexOf(",") + 1)))');
         for (const svg of pictures)
             assert.match(svg, /^<svg xmlns="http:\/\/www.w3.org\/2000\/svg".*class="node pivot"/s);
+        // The double rotations' trees between their halves: each node's
+        // value, top to bottom.
+        const levels = (svg) => [...svg.matchAll(/data-value="(\d+)" transform="translate\([\d.]+ ([\d.]+)\)"/g)]
+            .sort((a, b) => a[2] - b[2]).map((m) => Number(m[1]));
+        assert.deepEqual([pictures[5], pictures[8]].map(levels), [[30, 20, 10], [10, 20, 30]]);
         assert.ok(await page.evaluate('document.querySelectorAll("#help-colours li").length') >= 8);
         await page.screenshot(path.join(args.artifacts, 'help.png'));
         assert.equal(await page.evaluate('document.querySelector("a[href=\'manual.html\']") !== null'), true);

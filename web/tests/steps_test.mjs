@@ -92,7 +92,8 @@ const cases = [
         'leaf 30:2(10:1(.,20:0),.); new 20',
         'heights 30:3(10:2(.,20:1),.); new 20; refreshed 20 10 30',
         'unbalanced 30:3(10:2(.,20:1),.); pivot 30',
-        'rotation 20:2(10:1,30:1); pivot 30; moved 10 20',
+        'rotation 30:3(20:2(10:1,.),.); pivot 30; moved 10 20',
+        'rotation 20:2(10:1,30:1); pivot 30; moved 20',
         'final 20:2(10:1,30:1); new 20',
     ], texts: [
         'Insert 20. Start at the root, 30: 20 is smaller, so go left. At 10: 20 is larger, so go right. 10 has no ' +
@@ -101,8 +102,11 @@ const cases = [
         'On the way back up, each height is refreshed: 20 h1 b0, 10 h2 b+1, 30 h3 b-2.',
         '30 is out of balance, h3 b-2: its left subtree is two levels taller than its right. Below it the new ' +
             'value went left, then right: the left-right case.',
-        'Left rotation at 10, then right rotation at 30: 20 moves up into 30\'s place, with 10 on its left and 30 ' +
-            'on its right. 20 is the new root.',
+        'Left rotation at 10, then right rotation at 30: 20 moves up twice, into 30\'s place. The program turns ' +
+            'both at once; here they are one at a time. First, left rotation at 10: its right child 20 moves up ' +
+            'into its place, and 10 becomes 20\'s left child.',
+        'Then right rotation at 30: its left child 20 moves up into its place, and 30 becomes 20\'s right child. ' +
+            '20 is the new root.',
         'Insert 20 is done, after a double rotation: the tree has 3 nodes and height 2.',
     ]},
     {name: 'right-left', lines: ['insert 10', 'insert 30', 'insert 20'], steps: [
@@ -110,7 +114,8 @@ const cases = [
         'leaf 10:2(.,30:1(20:0,.)); new 20',
         'heights 10:3(.,30:2(20:1,.)); new 20; refreshed 20 30 10',
         'unbalanced 10:3(.,30:2(20:1,.)); pivot 10',
-        'rotation 20:2(10:1,30:1); pivot 10; moved 30 20',
+        'rotation 10:3(.,20:2(.,30:1)); pivot 10; moved 30 20',
+        'rotation 20:2(10:1,30:1); pivot 10; moved 20',
         'final 20:2(10:1,30:1); new 20',
     ], texts: [
         'Insert 20. Start at the root, 10: 20 is larger, so go right. At 30: 20 is smaller, so go left. 30 has no ' +
@@ -119,9 +124,56 @@ const cases = [
         'On the way back up, each height is refreshed: 20 h1 b0, 30 h2 b-1, 10 h3 b+2.',
         '10 is out of balance, h3 b+2: its right subtree is two levels taller than its left. Below it the new ' +
             'value went right, then left: the right-left case.',
-        'Right rotation at 30, then left rotation at 10: 20 moves up into 10\'s place, with 10 on its left and 30 ' +
-            'on its right. 20 is the new root.',
+        'Right rotation at 30, then left rotation at 10: 20 moves up twice, into 10\'s place. The program turns ' +
+            'both at once; here they are one at a time. First, right rotation at 30: its left child 20 moves up ' +
+            'into its place, and 30 becomes 20\'s right child.',
+        'Then left rotation at 10: its right child 20 moves up into its place, and 10 becomes 20\'s left child. ' +
+            '20 is the new root.',
         'Insert 20 is done, after a double rotation: the tree has 3 nodes and height 2.',
+    ]},
+    {name: 'a double rotation that carries both subtrees of the node moving up',
+        lines: [50, 20, 80, 10, 30, 70, 90, 25, 35, 5, 27].map((v) => `insert ${v}`), steps: [
+        'search 50:4(20:3(10:2(5:1,.),30:2(25:1,35:1)),80:2(70:1,90:1)); path 50 20 30 25',
+        'leaf 50:4(20:3(10:2(5:1,.),30:2(25:1(.,27:0),35:1)),80:2(70:1,90:1)); new 27',
+        'heights 50:5(20:4(10:2(5:1,.),30:3(25:2(.,27:1),35:1)),80:2(70:1,90:1)); new 27; refreshed 27 25 30 20 50',
+        'unbalanced 50:5(20:4(10:2(5:1,.),30:3(25:2(.,27:1),35:1)),80:2(70:1,90:1)); pivot 50',
+        'rotation 50:5(30:4(20:3(10:2(5:1,.),25:2(.,27:1)),35:1),80:2(70:1,90:1)); pivot 50; moved 20 30',
+        'rotation 30:4(20:3(10:2(5:1,.),25:2(.,27:1)),50:3(35:1,80:2(70:1,90:1))); pivot 50; moved 30',
+        'final 30:4(20:3(10:2(5:1,.),25:2(.,27:1)),50:3(35:1,80:2(70:1,90:1))); new 27',
+    ], texts: [
+        'Insert 27. Start at the root, 50: 27 is smaller, so go left. At 20: 27 is larger, so go right. At 30: 27 is ' +
+            'smaller, so go left. At 25: 27 is larger, so go right. 25 has no right child: 27 goes there.',
+        '27 is linked as a new leaf, the right child of 25; its height is set on the way back up.',
+        'On the way back up, each height is refreshed: 27 h1 b0, 25 h2 b+1, 30 h3 b-1, 20 h4 b+1, 50 h5 b-2.',
+        '50 is out of balance, h5 b-2: its left subtree is two levels taller than its right. Below it the new ' +
+            'value went left, then right: the left-right case.',
+        'Left rotation at 20, then right rotation at 50: 30 moves up twice, into 50\'s place. The program turns ' +
+            'both at once; here they are one at a time. First, left rotation at 20: its right child 30 moves up ' +
+            'into its place, and 20 becomes 30\'s left child. 30\'s left subtree, at 25, moves across to be 20\'s ' +
+            'right subtree.',
+        'Then right rotation at 50: its left child 30 moves up into its place, and 50 becomes 30\'s right child. ' +
+            '30\'s right subtree, at 35, moves across to be 50\'s left subtree. 30 is the new root.',
+        'Insert 27 is done, after a double rotation: the tree has 11 nodes and height 4.',
+    ]},
+    {name: 'a deletion that rotates twice at one node', lines: ['insert 5', 'insert 3', 'insert 8', 'insert 4',
+        'delete 8'], steps: [
+        'search 5:3(3:2(.,4:1),8:1); path 5; found 8',
+        'unlinked 5:3(3:2(.,4:1),.); unlinked 8',
+        'unbalanced 5:3(3:2(.,4:1),.); pivot 5',
+        'rotation 5:3(4:2(3:1,.),.); pivot 5; moved 3 4',
+        'rotation 4:2(3:1,5:1); pivot 5; moved 4',
+        'final 4:2(3:1,5:1)',
+    ], texts: [
+        'Delete 8. Start at the root, 5: 8 is larger, so go right. 8 is here: found it.',
+        'The node holding 8 is unlinked: it was a leaf.',
+        'On the way back up, 5 is out of balance, h3 b-2: its left subtree is two levels taller than its right. Its ' +
+            'left child, 3, leans right: the left-right case.',
+        'Left rotation at 3, then right rotation at 5: 4 moves up twice, into 5\'s place. The program turns both at ' +
+            'once; here they are one at a time. First, left rotation at 3: its right child 4 moves up into its ' +
+            'place, and 3 becomes 4\'s left child.',
+        'Then right rotation at 5: its left child 4 moves up into its place, and 5 becomes 4\'s right child. 4 is ' +
+            'the new root.',
+        'Delete 8 is done, after a double rotation: the tree has 3 nodes and height 2.',
     ]},
     {name: 'a deletion that rotates twice', lines: [...[5, 3, 8, 2, 4, 7, 10, 1, 6, 9, 11, 12].map((v) => `insert ${v}`),
         'delete 4'], steps: [
@@ -194,6 +246,38 @@ test('the steps of each case: their trees, marks and texts', async () => {
         assert.ok(steps.every((step) => step.piece === 0), c.name);
     }
 });
+
+test('each double rotation in two halves: the tree between them is the first rotation\'s, the second ends at the program\'s tree', async () => {
+    const {rotated} = await site.module('tree.js');
+    const timeline = await Timeline.start(site.code);
+    const random = (await import('./scripts.mjs')).make_random(11);
+    let halves = 0;
+    for (let line = 0; line < 3000; line++) {
+        const command = random.chance(0.65) ? 'insert' : 'delete';
+        const {steps} = await timeline.run(bytes(`${command} ${random.below(200)}\n`));
+        steps.steps.forEach((step, at) => {
+            if (step.half !== 1)
+                return;
+            const second = steps.steps[at + 1];
+            const [pivot] = [...step.marks].find(([, marks]) => marks.includes('pivot'));
+            const [gchild] = [...second.marks].find(([, marks]) => marks.includes('moved'));
+            const between = step.tree;
+            // Below the node out of balance, every stored height is its
+            // children's, plus one (above it, none is refreshed yet).
+            for (const id of in_order({...between, root: pivot, size: subtree_size(between, pivot)}))
+                assert.equal(between.height[id], 1 + Math.max(between.height_of(between.left[id]),
+                    between.height_of(between.right[id])), `line ${line}: height of ${between.value[id]}`);
+            const turned = rotated(between, pivot, between.left[pivot] === gchild ? 'left' : 'right');
+            assert.equal(shape_of(turned, {ids: true}), shape_of(second.tree, {ids: true}), `line ${line}`);
+            assert.equal(second.half, 2);
+            halves++;
+        });
+    }
+    timeline.release();
+    assert.ok(halves > 50, `${halves} double rotations`);
+});
+
+const subtree_size = (tree, id) => (id < 0 ? 0 : 1 + subtree_size(tree, tree.left[id]) + subtree_size(tree, tree.right[id]));
 
 test('equal values stay themselves through a command', async () => {
     // The third 5 goes left of both, and lifts the second into the root.

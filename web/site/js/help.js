@@ -27,6 +27,14 @@ async function case_steps(timeline, values) {
     return steps.steps;
 }
 
+function arrow() {
+    const made = document.createElement('span');
+    made.className = 'arrow';
+    made.textContent = '→';
+    made.setAttribute('aria-hidden', 'true');
+    return made;
+}
+
 function picture(step, lay_out, alt) {
     const image = document.createElement('img');
     const scene = make_scene(step, lay_out(step.tree), {heights: true});
@@ -67,7 +75,8 @@ export class Help {
 }
 
 // Fills container with the four cases: for each, the tree out of balance and
-// the tree after its rotation, and what the steps say.
+// the tree after each rotation (a double rotation's two halves, the tree
+// between them too), and what the steps say.
 async function draw_cases(container, code, lay_out) {
     const timeline = await Timeline.start(code);
     try {
@@ -75,18 +84,18 @@ async function draw_cases(container, code, lay_out) {
         for (const {name, values} of cases) {
             const steps = await case_steps(timeline, values);
             const unbalanced = steps.find((step) => step.kind === 'unbalanced');
-            const rotation = steps.find((step) => step.kind === 'rotation');
+            const rotations = steps.filter((step) => step.kind === 'rotation');
             const figure = document.createElement('figure');
+            figure.className = `pictures-${1 + rotations.length}`;
             const caption = document.createElement('figcaption');
-            caption.textContent = `${name}: insert ${values.join(', ')}. ${rotation.label}.`;
-            const arrow = document.createElement('span');
-            arrow.className = 'arrow';
-            arrow.textContent = '→';
-            arrow.setAttribute('aria-hidden', 'true');
+            const turns = rotations.map((step, at) => (at === 0 ? step.label : step.label.toLowerCase()));
+            caption.textContent = `${name}: insert ${values.join(', ')}. ${turns.join(', then ')}.`;
             const text = document.createElement('p');
-            text.textContent = `${unbalanced.text} ${rotation.text}`;
-            figure.append(caption, picture(unbalanced, lay_out, unbalanced.text), arrow,
-                picture(rotation, lay_out, rotation.text), text);
+            text.textContent = [unbalanced, ...rotations].map((step) => step.text).join(' ');
+            figure.append(caption, picture(unbalanced, lay_out, unbalanced.text));
+            for (const step of rotations)
+                figure.append(arrow(), picture(step, lay_out, step.text));
+            figure.append(text);
             figures.push(figure);
         }
         container.replaceChildren(...figures);

@@ -37,7 +37,7 @@
 // Heights and balances are written as avltree-dot --heights writes them:
 // "h3 b+1" is height 3, the right subtree a level taller than the left.
 import {printable} from './bytes.js';
-import {empty_tree, parents_of, Tree} from './tree.js';
+import {empty_tree, parents_of, rotated as rotated_tree, Tree} from './tree.js';
 
 const int32_max = 2147483647;
 
@@ -231,7 +231,7 @@ function insert_steps(before, events, last, intro) {
     if (unbalanced) {
         const rotated = rest[rest.indexOf(unbalanced) + 1];
         steps.push(unbalanced_step(unbalanced, rotated, heights_tree, 'insert'));
-        steps.push(rotation_step(unbalanced.tree, rotated));
+        steps.push(...rotation_steps(unbalanced.tree, rotated));
     }
     const rotations = unbalanced ? [rest[rest.indexOf(unbalanced) + 1].kind] : [];
     steps.push(final_step('insert', value, last, rotations, marks_of([[leaf, 'new']])));
@@ -270,7 +270,7 @@ function delete_steps(before, events, last, intro) {
         } else if (event.kind === 'unbalanced') {
             const step = unbalanced_step(event, rest[at + 1], shown, 'delete');
             steps.push(step);
-            steps.push(rotation_step(event.tree, rest[at + 1]));
+            steps.push(...rotation_steps(event.tree, rest[at + 1]));
             rotations.push(rest[at + 1].kind);
             at++;
         }
@@ -317,35 +317,49 @@ function unbalanced_step(event, rotated, shown_before, command) {
             `${heavy} subtree is two levels taller than its ${light}. ${why}`};
 }
 
-function rotation_step(before, rotated) {
+// The steps of the rotation the program made after event, an unbalanced
+// one (see unbalanced_step), on its tree, before. A double rotation is one
+// operation in the program, which never holds the tree between its two
+// rotations: the page makes that tree from the tree before, and shows the
+// two as a step each; the second's tree is the program's own.
+function rotation_steps(before, rotated) {
     const {node, child, gchild, tree} = rotated;
-    const v = (id) => before.value[id];
     const right_heavy = before.right[node] === child;
     const [toward, away] = right_heavy ? ['left', 'right'] : ['right', 'left'];
-    let name;
-    let text;
     if (rotated.kind === 'rotated_single') {
-        name = `${toward} rotation at ${v(node)}`;
-        const inner = right_heavy ? before.left[child] : before.right[child];
-        text = `${capital(name)}: its ${away} child ${v(child)} moves up into its place, and ${v(node)} becomes ` +
-            `${v(child)}'s ${toward} child.` + (inner < 0 ? '' : ` ${v(child)}'s ${toward} subtree, at ` +
-            `${v(inner)}, moves across to be ${v(node)}'s ${away} subtree.`);
-    } else {
-        name = `${away} rotation at ${v(child)}, then ${toward} rotation at ${v(node)}`;
-        const [lower_left, lower_right] = right_heavy ? [node, child] : [child, node];
-        const moved = [before.left[gchild], before.right[gchild]];
-        const homes = [lower_left, lower_right];
-        const carried = moved.map((id, side) => (id < 0 ? '' :
-            ` Its ${side === 0 ? 'left' : 'right'} subtree, at ${v(id)}, goes to ${v(homes[side])}.`));
-        text = `${capital(name)}: ${v(gchild)} moves up into ${v(node)}'s place, with ${v(lower_left)} on its ` +
-            `left and ${v(lower_right)} on its right.${carried.join('')}`;
+        const {name, text} = single_rotation(before, node, child, toward);
+        return [{kind: 'rotation', label: capital(name), tree, marks: marks_of([[node, 'pivot'], [child, 'moved']]),
+            text: capital(text) + new_root(tree, child, before)}];
     }
-    const top = rotated.kind === 'rotated_single' ? child : gchild;
-    if (tree.root === top)
-        text += ` ${v(top)} is the new root.`;
-    return {kind: 'rotation', label: capital(name), tree,
-        marks: marks_of([[node, 'pivot'], [child, 'moved'], [gchild, 'moved']]), text};
+    const between = rotated_tree(before, child, right_heavy ? 'left' : 'right');
+    const first = single_rotation(before, child, gchild, away);
+    const second = single_rotation(between, node, gchild, toward);
+    const v = (id) => before.value[id];
+    return [
+        {kind: 'rotation', label: capital(first.name), tree: between, half: 1,
+            marks: marks_of([[node, 'pivot'], [child, 'moved'], [gchild, 'moved']]),
+            text: `${capital(first.name)}, then ${second.name}: ${v(gchild)} moves up twice, into ${v(node)}'s ` +
+                `place. The program turns both at once; here they are one at a time. First, ${first.text}`},
+        {kind: 'rotation', label: capital(second.name), tree, half: 2,
+            marks: marks_of([[node, 'pivot'], [gchild, 'moved']]),
+            text: `Then ${second.text}${new_root(tree, gchild, before)}`},
+    ];
 }
+
+// A single rotation at node of tree, toward a side, its child on the other
+// side moving up: its name ("left rotation at 10") and what it does, in a
+// sentence that starts with the name.
+function single_rotation(tree, node, child, toward) {
+    const v = (id) => tree.value[id];
+    const away = toward === 'left' ? 'right' : 'left';
+    const name = `${toward} rotation at ${v(node)}`;
+    const inner = toward === 'left' ? tree.left[child] : tree.right[child];
+    return {name, text: `${name}: its ${away} child ${v(child)} moves up into its place, and ${v(node)} becomes ` +
+        `${v(child)}'s ${toward} child.` + (inner < 0 ? '' : ` ${v(child)}'s ${toward} subtree, at ${v(inner)}, ` +
+        `moves across to be ${v(node)}'s ${away} subtree.`)};
+}
+
+const new_root = (tree, top, before) => (tree.root === top ? ` ${before.value[top]} is the new root.` : '');
 
 // rotations: the kinds of the rotation events, 'rotated_single' or
 // 'rotated_double', in order.
@@ -473,7 +487,7 @@ function step_outcome(step) {
     case 'unlinked':
         return `removed ${step.value}`;
     case 'rotation':
-        return step.label[0].toLowerCase() + step.label.slice(1);
+        return (step.half === 2 ? 'then ' : '') + step.label[0].toLowerCase() + step.label.slice(1);
     case 'absent':
     case 'not_a_command':
         return step.label;
