@@ -852,30 +852,112 @@ if (args.group === 'steps') {
         for (const c of cases) {
             await new_session_of(page, c.lines);
             const line = c.lines.length - 1;
-            const rotation = c.kinds.indexOf('rotation');
-            await page.evaluate(`window.avltree_page.go_to(${line}, ${rotation - 1})`);
-            await page.evaluate(`window.avltree_page.go_to(${line}, ${rotation})`);
-            await page.evaluate('window.avltree_page.hold_at(0)');
-            const start = await positions(page);
-            assert_laid_out(start, await layout_of(page, listing_of_shape(c.trees[rotation - 1])), `${c.name} at 0`);
-            await page.evaluate('window.avltree_page.hold_at(0.5)');
-            const middle = await positions(page);
-            await page.evaluate('window.avltree_page.hold_at(1)');
-            const end = await positions(page);
-            assert_laid_out(end, await layout_of(page, listing_of_shape(c.trees[rotation])), `${c.name} at 1`);
-            let moved = 0;
-            for (const value of Object.keys(end)) {
-                assert.equal(start[value].id, end[value].id, `${c.name}: ${value} is one element`);
-                for (const axis of ['x', 'y']) {
-                    const [low, high] = [start, end].map((at) => at[value][axis]).sort((a, b) => a - b);
-                    assert.ok(middle[value][axis] >= low - 0.5 && middle[value][axis] <= high + 0.5,
-                        `${c.name}: ${value} midway`);
+            for (let rotation = 1; rotation < c.kinds.length; rotation++) {
+                if (c.kinds[rotation] !== 'rotation')
+                    continue;
+                const trace = `${c.name}, step ${rotation + 1}`;
+                await page.evaluate(`window.avltree_page.go_to(${line}, ${rotation - 1})`);
+                await page.evaluate(`window.avltree_page.go_to(${line}, ${rotation})`);
+                const at = [];
+                for (const t of [0, 0.5, 1]) {
+                    await page.evaluate(`window.avltree_page.hold_at(${t})`);
+                    at.push(await positions(page));
                 }
-                moved += Math.hypot(end[value].x - start[value].x, end[value].y - start[value].y) > 5 ? 1 : 0;
+                const [start, middle, end] = at;
+                assert_laid_out(start, await layout_of(page, listing_of_shape(c.trees[rotation - 1])), `${trace} at 0`);
+                assert_laid_out(end, await layout_of(page, listing_of_shape(c.trees[rotation])), `${trace} at 1`);
+                let moved = 0;
+                for (const value of Object.keys(end)) {
+                    assert.equal(start[value].id, end[value].id, `${trace}: ${value} is one element`);
+                    assert.equal(middle[value].id, end[value].id, `${trace}: ${value} is one element midway`);
+                    moved += Math.hypot(end[value].x - start[value].x, end[value].y - start[value].y) > 5 ? 1 : 0;
+                }
+                assert.ok(moved > 0, trace);
             }
-            assert.ok(moved > 0, c.name);
             // The glide was to take time; a test's frame needs none.
             assert.equal((await shown(page)).glide_ms, 700);
+        }
+    });
+
+    // The picture as drawn now: each node's box, by value, and the edges,
+    // as segments between two points, in the picture's own pixels.
+    const drawing = (page) => page.evaluate(`(() => {
+        window.avltree_page.draw_now();
+        const svg = document.querySelector('#picture svg').getBoundingClientRect();
+        const boxes = {};
+        for (const node of document.querySelectorAll('#picture .node:not(.ghost)')) {
+            const {left, top, right, bottom} = node.querySelector('rect.box').getBoundingClientRect();
+            boxes[node.dataset.value] = {left: left - svg.left, top: top - svg.top, right: right - svg.left,
+                bottom: bottom - svg.top};
+        }
+        const edges = [];
+        for (const path of document.querySelectorAll('#picture path.edge'))
+            for (const [, x1, y1, x2, y2] of path.getAttribute('d').matchAll(/M([-\\d.]+) ([-\\d.]+)L([-\\d.]+) ([-\\d.]+)/g))
+                edges.push({from: [x1, y1].map(Number), to: [x2, y2].map(Number), opacity: Number(path.getAttribute('opacity'))});
+        return {boxes, edges};
+    })()`);
+
+    // The parent of each value of a tree written as listing_of_shape takes
+    // it, by value (the root's is null).
+    const parents_of_shape = (shape) => {
+        const parents = {};
+        const stack = [];
+        let value = '';
+        for (const c of shape + ' ') {
+            if (/[-\d]/.test(c)) {
+                value += c;
+                continue;
+            }
+            if (value !== '') {
+                parents[value] = stack.at(-1) ?? null;
+                stack.push(value);
+                value = '';
+                if (c !== '(')
+                    stack.pop();
+            }
+            if (c === ')')
+                stack.pop();
+        }
+        return parents;
+    };
+
+    test('each rotation\'s glide, at every tenth of its time: no node box over another, every edge drawn from the node it will hang from', async () => {
+        const page = await open_page({}, 'index.html', 'slow');
+        for (const c of cases) {
+            await new_session_of(page, c.lines);
+            const line = c.lines.length - 1;
+            for (let step = 1; step < c.kinds.length; step++) {
+                if (c.kinds[step] !== 'rotation')
+                    continue;
+                await show_step(page, line, step - 1);
+                await page.evaluate(`window.avltree_page.go_to(${line}, ${step})`);
+                const parents = parents_of_shape(c.trees[step]);
+                for (let tenth = 0; tenth <= 10; tenth++) {
+                    const trace = `${c.name}, step ${step + 1}, at ${tenth / 10}`;
+                    await page.evaluate(`window.avltree_page.hold_at(${tenth / 10})`);
+                    const {boxes, edges} = await drawing(page);
+                    const values = Object.keys(boxes);
+                    assert.deepEqual(values.sort(), Object.keys(parents).sort(), trace);
+                    for (let i = 0; i < values.length; i++) {
+                        for (let j = i + 1; j < values.length; j++) {
+                            const [a, b] = [boxes[values[i]], boxes[values[j]]];
+                            assert.ok(a.right <= b.left + 0.5 || b.right <= a.left + 0.5 || a.bottom <= b.top + 0.5 ||
+                                b.bottom <= a.top + 0.5, `${trace}: ${values[i]} and ${values[j]} overlap`);
+                        }
+                    }
+                    // The edges are the next tree's, whole, between the
+                    // nodes' centres where they are now.
+                    const centre = (value) => [(boxes[value].left + boxes[value].right) / 2,
+                        (boxes[value].top + boxes[value].bottom) / 2];
+                    const near = (p, q) => Math.hypot(p[0] - q[0], p[1] - q[1]) < 1;
+                    const wanted = values.filter((value) => parents[value] !== null);
+                    assert.equal(edges.length, wanted.length, `${trace}: the edges`);
+                    for (const value of wanted) {
+                        assert.ok(edges.some((edge) => edge.opacity === 1 && near(edge.from, centre(parents[value])) &&
+                            near(edge.to, centre(value))), `${trace}: ${value} hangs from ${parents[value]}`);
+                    }
+                }
+            }
         }
     });
 

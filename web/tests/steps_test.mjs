@@ -341,6 +341,63 @@ test('a line longer than the program reads at once: each piece its own command',
     assert.deepEqual(exact.map((step) => `${step.piece} ${step.kind}`), ['0 not_a_command', '1 blank']);
 });
 
+test('every glide between two steps, at every tenth of its time: no box over another, the next tree\'s edges drawn', async () => {
+    const {load_tree_layout} = await site.module('tree_layout.js');
+    const {make_scene} = await site.module('scene.js');
+    const {make_glide, scene_of} = await site.module('glide.js');
+    const lay_out = await load_tree_layout({wasmBinary: site.layout_binary});
+    const random = (await import('./scripts.mjs')).make_random(12);
+    const timeline = await Timeline.start(site.code);
+    let glides = 0;
+    for (let line = 0; line < 600; line++) {
+        const command = random.chance(0.6) ? 'insert' : 'delete';
+        const {steps} = await timeline.run(bytes(`${command} ${random.below(60)}\n`));
+        for (const heights of [false, true]) {
+            // The scenes as the player makes them: an unlinked node stands
+            // where the step before had it.
+            const scenes = [];
+            steps.steps.forEach((step, at) => {
+                const unlinks = [...step.marks.values()].some((names) => names.includes('unlinked'));
+                scenes.push(make_scene(step, lay_out(step.tree), {heights, before: unlinks ? scenes[at - 1] : null}));
+            });
+            for (let at = 1; at < scenes.length; at++) {
+                const [from, to] = [scenes[at - 1], scenes[at]];
+                const glide = make_glide(from, to);
+                const trace = `line ${line}, step ${at + 1}${heights ? ', heights on' : ''}`;
+                for (let tenth = 0; tenth <= 10; tenth++) {
+                    const frame = glide.frame(tenth / 10);
+                    // Left to right, each node against those that start
+                    // before it ends.
+                    const shown = [...glide.ids].filter((id) => frame.alpha[id] > 0)
+                        .sort((a, b) => frame.x[a] - frame.x[b]);
+                    const widest = Math.max(from.node_width, to.node_width);
+                    for (let i = 0; i < shown.length; i++) {
+                        for (let j = i + 1; j < shown.length && frame.x[shown[j]] - frame.x[shown[i]] < widest; j++) {
+                            const [a, b] = [shown[i], shown[j]];
+                            const [sa, sb] = [scene_of(frame, a), scene_of(frame, b)];
+                            assert.ok(Math.abs(frame.x[a] - frame.x[b]) >= (sa.node_width + sb.node_width) / 2 - 1e-9 ||
+                                Math.abs(frame.y[a] - frame.y[b]) >= (sa.node_height + sb.node_height) / 2 - 1e-9,
+                            `${trace}, at ${tenth / 10}: ids ${a} and ${b} overlap`);
+                        }
+                    }
+                }
+                // Each of the next tree's links between two nodes both
+                // steps have is drawn all the way; the others fade in.
+                const steady = new Set(glide.steady);
+                for (const id of to.order) {
+                    const up = to.parent[id];
+                    const kept = (node) => node < from.state.length && from.state[node] !== 0;
+                    if (up >= 0)
+                        assert.equal(steady.has(id), kept(id) && kept(up), `${trace}: the edge of id ${id}`);
+                }
+                glides++;
+            }
+        }
+    }
+    timeline.release();
+    assert.ok(glides > 3000, `${glides} glides`);
+});
+
 test("a step's layout is avltree-dot's layout of its tree's listing", async () => {
     const {load_tree_layout} = await site.module('tree_layout.js');
     const lay_out = await load_tree_layout({wasmBinary: site.layout_binary});

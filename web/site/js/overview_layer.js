@@ -67,8 +67,8 @@ export class OverviewLayer {
         context.strokeStyle = palette.edge;
         context.lineWidth = 1;
         stroke(steady, to, 1);
-        stroke(entering, to, frame.t);
-        stroke(leaving, from, 1 - frame.t);
+        stroke(entering, to, frame.arriving);
+        stroke(leaving, from, frame.leaving);
         context.globalAlpha = 1;
         context.fillStyle = palette['node-stroke'];
         const dot = Math.max(1, Math.min(3, 6 * to.node_width * scale / to.column));

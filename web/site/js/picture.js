@@ -131,19 +131,17 @@ export class TreeView {
         return this.layer.size;
     }
 
-    // The view that fits scene.
-    fitted(scene) {
-        return fitted_view(scene, this.container.clientWidth || 300, this.container.clientHeight || 200);
+    // The view that fits extent ({width, height}, a scene's or a glide's).
+    fitted(extent) {
+        return fitted_view(extent, this.container.clientWidth || 300, this.container.clientHeight || 200);
     }
 
-    // The view of the frame shown: the reader's, or between two fits.
+    // The view of the frame shown: the reader's, or the fit of what the
+    // glide shows then.
     view_now() {
         if (this.user_view !== null || this.glide === null)
             return this.user_view ?? View.identity;
-        const to = this.fitted(this.glide.to);
-        if (this.glide.from === null)
-            return to;
-        return this.fitted(this.glide.from).toward(to, this.glide.frame(this.t).t);
+        return this.fitted(this.glide.extent(this.t));
     }
 
     /// Asks for a frame, unless one is asked for already.

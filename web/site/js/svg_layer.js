@@ -3,6 +3,7 @@
 // is kept for its id from frame to frame, and only what changed (its place,
 // class or labels) is set again.
 import {node_class, node_parts} from './node_parts.js';
+import {scene_of} from './glide.js';
 import {ghost, labels_of} from './scene.js';
 
 const svg_ns = 'http://www.w3.org/2000/svg';
@@ -63,7 +64,7 @@ export class SvgLayer {
         for (const [kind, segments] of Object.entries(kinds)) {
             if (segments.length === 0)
                 continue;
-            const opacity = kind === 'entering' ? frame.t : kind === 'leaving' ? 1 - frame.t : 1;
+            const opacity = kind === 'entering' ? frame.arriving : kind === 'leaving' ? frame.leaving : 1;
             paths.push(svg_element('path', {class: `edge${kind === 'path' ? ' path' : ''}`, d: segments.join(''),
                 opacity: opacity.toFixed(3)}));
         }
@@ -81,7 +82,7 @@ export class SvgLayer {
             }
         }
         for (const id of ids) {
-            const scene = scene_of(glide, id);
+            const scene = scene_of(frame, id);
             let drawn = this.drawn.get(id);
             if (drawn === undefined) {
                 drawn = {g: svg_element('g', {'data-id': id}), key: '', cls: '', transform: '', opacity: ''};
@@ -115,11 +116,6 @@ export class SvgLayer {
 /// for a node leaving.
 export function marks_of({from, to}, id) {
     return id < to.state.length && to.state[id] !== 0 ? to.marks.get(id) : from?.marks.get(id);
-}
-
-// The scene whose labels and sizes id takes in glide's frame.
-function scene_of({from, to}, id) {
-    return id < to.state.length && to.state[id] !== 0 ? to : from;
 }
 
 // Gives a node's element its labels and box, when they changed.
