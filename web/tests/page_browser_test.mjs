@@ -847,36 +847,44 @@ if (args.group === 'steps') {
         }
     }
 
-    test('a glide starts at the last step\'s layout and ends at this one\'s, each node itself all the way', async () => {
-        const page = await open_page({}, 'index.html', 'normal');
+    // For each case, each of its rotations: the glide into its step from
+    // the step before, begun; visit(c, line, step) reads it.
+    async function each_rotation_glide(page, visit) {
         for (const c of cases) {
             await new_session_of(page, c.lines);
             const line = c.lines.length - 1;
-            for (let rotation = 1; rotation < c.kinds.length; rotation++) {
-                if (c.kinds[rotation] !== 'rotation')
+            for (let step = 1; step < c.kinds.length; step++) {
+                if (c.kinds[step] !== 'rotation')
                     continue;
-                const trace = `${c.name}, step ${rotation + 1}`;
-                await page.evaluate(`window.avltree_page.go_to(${line}, ${rotation - 1})`);
-                await page.evaluate(`window.avltree_page.go_to(${line}, ${rotation})`);
-                const at = [];
-                for (const t of [0, 0.5, 1]) {
-                    await page.evaluate(`window.avltree_page.hold_at(${t})`);
-                    at.push(await positions(page));
-                }
-                const [start, middle, end] = at;
-                assert_laid_out(start, await layout_of(page, listing_of_shape(c.trees[rotation - 1])), `${trace} at 0`);
-                assert_laid_out(end, await layout_of(page, listing_of_shape(c.trees[rotation])), `${trace} at 1`);
-                let moved = 0;
-                for (const value of Object.keys(end)) {
-                    assert.equal(start[value].id, end[value].id, `${trace}: ${value} is one element`);
-                    assert.equal(middle[value].id, end[value].id, `${trace}: ${value} is one element midway`);
-                    moved += Math.hypot(end[value].x - start[value].x, end[value].y - start[value].y) > 5 ? 1 : 0;
-                }
-                assert.ok(moved > 0, trace);
+                await show_step(page, line, step - 1);
+                await page.evaluate(`window.avltree_page.go_to(${line}, ${step})`);
+                await visit(c, line, step);
             }
+        }
+    }
+
+    test('a glide starts at the last step\'s layout and ends at this one\'s, each node itself all the way', async () => {
+        const page = await open_page({}, 'index.html', 'normal');
+        await each_rotation_glide(page, async (c, line, rotation) => {
+            const trace = `${c.name}, step ${rotation + 1}`;
+            const at = [];
+            for (const t of [0, 0.5, 1]) {
+                await page.evaluate(`window.avltree_page.hold_at(${t})`);
+                at.push(await positions(page));
+            }
+            const [start, middle, end] = at;
+            assert_laid_out(start, await layout_of(page, listing_of_shape(c.trees[rotation - 1])), `${trace} at 0`);
+            assert_laid_out(end, await layout_of(page, listing_of_shape(c.trees[rotation])), `${trace} at 1`);
+            let moved = 0;
+            for (const value of Object.keys(end)) {
+                assert.equal(start[value].id, end[value].id, `${trace}: ${value} is one element`);
+                assert.equal(middle[value].id, end[value].id, `${trace}: ${value} is one element midway`);
+                moved += Math.hypot(end[value].x - start[value].x, end[value].y - start[value].y) > 5 ? 1 : 0;
+            }
+            assert.ok(moved > 0, trace);
             // The glide was to take time; a test's frame needs none.
             assert.equal((await shown(page)).glide_ms, 700);
-        }
+        });
     });
 
     // The picture as drawn now: each node's box, by value, and the edges,
@@ -923,42 +931,34 @@ if (args.group === 'steps') {
 
     test('each rotation\'s glide, at every tenth of its time: no node box over another, every edge drawn from the node it will hang from', async () => {
         const page = await open_page({}, 'index.html', 'slow');
-        for (const c of cases) {
-            await new_session_of(page, c.lines);
-            const line = c.lines.length - 1;
-            for (let step = 1; step < c.kinds.length; step++) {
-                if (c.kinds[step] !== 'rotation')
-                    continue;
-                await show_step(page, line, step - 1);
-                await page.evaluate(`window.avltree_page.go_to(${line}, ${step})`);
-                const parents = parents_of_shape(c.trees[step]);
-                for (let tenth = 0; tenth <= 10; tenth++) {
-                    const trace = `${c.name}, step ${step + 1}, at ${tenth / 10}`;
-                    await page.evaluate(`window.avltree_page.hold_at(${tenth / 10})`);
-                    const {boxes, edges} = await drawing(page);
-                    const values = Object.keys(boxes);
-                    assert.deepEqual(values.sort(), Object.keys(parents).sort(), trace);
-                    for (let i = 0; i < values.length; i++) {
-                        for (let j = i + 1; j < values.length; j++) {
-                            const [a, b] = [boxes[values[i]], boxes[values[j]]];
-                            assert.ok(a.right <= b.left + 0.5 || b.right <= a.left + 0.5 || a.bottom <= b.top + 0.5 ||
-                                b.bottom <= a.top + 0.5, `${trace}: ${values[i]} and ${values[j]} overlap`);
-                        }
-                    }
-                    // The edges are the next tree's, whole, between the
-                    // nodes' centres where they are now.
-                    const centre = (value) => [(boxes[value].left + boxes[value].right) / 2,
-                        (boxes[value].top + boxes[value].bottom) / 2];
-                    const near = (p, q) => Math.hypot(p[0] - q[0], p[1] - q[1]) < 1;
-                    const wanted = values.filter((value) => parents[value] !== null);
-                    assert.equal(edges.length, wanted.length, `${trace}: the edges`);
-                    for (const value of wanted) {
-                        assert.ok(edges.some((edge) => edge.opacity === 1 && near(edge.from, centre(parents[value])) &&
-                            near(edge.to, centre(value))), `${trace}: ${value} hangs from ${parents[value]}`);
+        await each_rotation_glide(page, async (c, line, step) => {
+            const parents = parents_of_shape(c.trees[step]);
+            for (let tenth = 0; tenth <= 10; tenth++) {
+                const trace = `${c.name}, step ${step + 1}, at ${tenth / 10}`;
+                await page.evaluate(`window.avltree_page.hold_at(${tenth / 10})`);
+                const {boxes, edges} = await drawing(page);
+                const values = Object.keys(boxes);
+                assert.deepEqual(values.sort(), Object.keys(parents).sort(), trace);
+                for (let i = 0; i < values.length; i++) {
+                    for (let j = i + 1; j < values.length; j++) {
+                        const [a, b] = [boxes[values[i]], boxes[values[j]]];
+                        assert.ok(a.right <= b.left + 0.5 || b.right <= a.left + 0.5 || a.bottom <= b.top + 0.5 ||
+                            b.bottom <= a.top + 0.5, `${trace}: ${values[i]} and ${values[j]} overlap`);
                     }
                 }
+                // The edges are the next tree's, whole, between the nodes'
+                // centres where they are now.
+                const centre = (value) => [(boxes[value].left + boxes[value].right) / 2,
+                    (boxes[value].top + boxes[value].bottom) / 2];
+                const near = (p, q) => Math.hypot(p[0] - q[0], p[1] - q[1]) < 1;
+                const wanted = values.filter((value) => parents[value] !== null);
+                assert.equal(edges.length, wanted.length, `${trace}: the edges`);
+                for (const value of wanted) {
+                    assert.ok(edges.some((edge) => edge.opacity === 1 && near(edge.from, centre(parents[value])) &&
+                        near(edge.to, centre(value))), `${trace}: ${value} hangs from ${parents[value]}`);
+                }
             }
-        }
+        });
     });
 
     test('with reduced motion the nodes do not glide, but the steps still play', async () => {
