@@ -1062,6 +1062,12 @@ if (args.group === 'steps') {
         const values = Array.from({length: 30}, () => random.below(24) * 37 - 400);
         await new_session_of(page, inserts(values));
         await page.evaluate('document.getElementById("show-heights").click()');
+        // Each label is drawn at the size its box was made for, as the SVG
+        // files draw it.
+        await page.evaluate('window.avltree_page.draw_now()');
+        assert.deepEqual(await page.evaluate(`[...new Set([...document.querySelectorAll('#picture .node text')]
+            .map((text) => text.getAttribute('class') + ' ' + getComputedStyle(text).fontSize))].sort()`),
+        ['copy 10px', 'height 10px', 'value 13px']);
         for (const zoom of [1, 1.5, 1.5, 1 / 3, 1 / 1.5, 1 / 1.5]) {
             await page.evaluate(`(() => {
                 const picture = document.getElementById('picture');

@@ -65,7 +65,7 @@ export function page_rules() {
     const properties = (palette) => Object.entries(palette).map(([name, value]) => `--${name}:${value}`).join(';');
     return `:root{${properties(palettes.light)}}\n` +
         `@media (prefers-color-scheme: dark){:root{${properties(palettes.dark)}}}\n` +
-        tree_rules((name) => `var(--${name})`).replace(/^\./gm, 'svg.tree .');
+        tree_rules((name) => `var(--${name})`).replace(/(^|,)\./gm, '$1svg.tree .');
 }
 
 /// The colours of the reader's scheme now, by name.
