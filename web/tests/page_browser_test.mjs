@@ -736,12 +736,14 @@ if (args.group === 'steps') {
             labels: ['Search for 30\'s place', 'New leaf 30', 'Heights refreshed', '10 out of balance, h3 b+2',
                 'Left rotation at 10', 'Done'],
             trees: ['10(.,20)', '10(.,20(.,30))', '10(.,20(.,30))', '10(.,20(.,30))', '20(10,30)', '20(10,30)'],
-            pivots: {3: 10, 4: 10}, moved: {4: [20]}},
+            pivots: {3: 10, 4: 10}, moved: {4: [20]},
+            heights: {2: '30 h1 b0, 20 h2 b+1, 10 h3 b+2'}, note: {3: '10: left 0, right 2: b+2'}},
         {name: 'left-left', lines: inserts([30, 20, 10]), kinds: insert_kinds,
             labels: ['Search for 10\'s place', 'New leaf 10', 'Heights refreshed', '30 out of balance, h3 b-2',
                 'Right rotation at 30', 'Done'],
             trees: ['30(20,.)', '30(20(10,.),.)', '30(20(10,.),.)', '30(20(10,.),.)', '20(10,30)', '20(10,30)'],
-            pivots: {3: 30, 4: 30}, moved: {4: [20]}},
+            pivots: {3: 30, 4: 30}, moved: {4: [20]},
+            heights: {2: '10 h1 b0, 20 h2 b-1, 30 h3 b-2'}, note: {3: '30: left 2, right 0: b-2'}},
         // A double rotation in two halves: the tree between them, which the
         // program never holds, is the page's own.
         {name: 'left-right', lines: inserts([30, 10, 20]), kinds: double_kinds,
@@ -749,19 +751,22 @@ if (args.group === 'steps') {
                 'Left rotation at 10', 'Right rotation at 30', 'Done'],
             trees: ['30(10,.)', '30(10(.,20),.)', '30(10(.,20),.)', '30(10(.,20),.)', '30(20(10,.),.)', '20(10,30)',
                 '20(10,30)'],
-            pivots: {3: 30, 4: 30, 5: 30}, moved: {4: [10, 20], 5: [20]}},
+            pivots: {3: 30, 4: 30, 5: 30}, moved: {4: [10, 20], 5: [20]},
+            heights: {2: '20 h1 b0, 10 h2 b+1, 30 h3 b-2'}, note: {3: '30: left 2, right 0: b-2'}},
         {name: 'right-left', lines: inserts([10, 30, 20]), kinds: double_kinds,
             labels: ['Search for 20\'s place', 'New leaf 20', 'Heights refreshed', '10 out of balance, h3 b+2',
                 'Right rotation at 30', 'Left rotation at 10', 'Done'],
             trees: ['10(.,30)', '10(.,30(20,.))', '10(.,30(20,.))', '10(.,30(20,.))', '10(.,20(.,30))', '20(10,30)',
                 '20(10,30)'],
-            pivots: {3: 10, 4: 10, 5: 10}, moved: {4: [20, 30], 5: [20]}},
+            pivots: {3: 10, 4: 10, 5: 10}, moved: {4: [20, 30], 5: [20]},
+            heights: {2: '20 h1 b0, 30 h2 b-1, 10 h3 b+2'}, note: {3: '10: left 0, right 2: b+2'}},
         {name: 'a delete that rotates twice at one node', lines: [...inserts([5, 3, 8, 4]), 'delete 8'],
             kinds: ['search', 'unlinked', 'unbalanced', 'rotation', 'rotation', 'final'],
             labels: ['Search for 8', 'Node 8 unlinked', '5 out of balance, h3 b-2', 'Left rotation at 3',
                 'Right rotation at 5', 'Done'],
             trees: ['5(3(.,4),8)', '5(3(.,4),.)', '5(3(.,4),.)', '5(4(3,.),.)', '4(3,5)', '4(3,5)'],
-            pivots: {2: 5, 3: 5, 4: 5}, moved: {3: [3, 4], 4: [4]}},
+            pivots: {2: 5, 3: 5, 4: 5}, moved: {3: [3, 4], 4: [4]},
+            heights: {2: '5 h3 b-2'}, note: {2: '5: left 2, right 0: b-2'}},
         {name: 'a delete that rotates twice', lines: [...inserts([5, 3, 8, 2, 4, 7, 10, 1, 6, 9, 11, 12]), 'delete 4'],
             kinds: ['search', 'unlinked', 'unbalanced', 'rotation', 'unbalanced', 'rotation', 'final'],
             labels: ['Search for 4', 'Node 4 unlinked', '3 out of balance, h3 b-2', 'Right rotation at 3',
@@ -770,8 +775,17 @@ if (args.group === 'steps') {
                 '5(3(2(1,.),.),8(7(6,.),10(9,11(.,12))))', '5(2(1,3),8(7(6,.),10(9,11(.,12))))',
                 '5(2(1,3),8(7(6,.),10(9,11(.,12))))', '8(5(2(1,3),7(6,.)),10(9,11(.,12)))',
                 '8(5(2(1,3),7(6,.)),10(9,11(.,12)))'],
-            pivots: {2: 3, 3: 3, 4: 5, 5: 5}, moved: {3: [2], 5: [8]}},
+            pivots: {2: 3, 3: 3, 4: 5, 5: 5}, moved: {3: [2], 5: [8]},
+            heights: {2: '3 h3 b-2', 4: '3 h1 b0, 2 h2 b0, 5 h5 b+2'},
+            note: {2: '3: left 2, right 0: b-2', 4: '5: left 2, right 4: b+2'}},
     ];
+
+    // The heights a case shows on the picture, with Heights off, at its
+    // balance steps: the nodes on the way back up, each with its height and
+    // balance; the node out of balance also shows its two subtrees' heights
+    // side by side.
+    for (const c of cases)
+        c.heights[c.kinds.indexOf('unbalanced')] ??= c.heights[c.kinds.indexOf('heights')];
 
     test('each case\'s steps: their names, the pivot apart from the nodes moved, and each step\'s tree', async () => {
         const page = await open_page();
@@ -791,6 +805,17 @@ if (args.group === 'steps') {
                 const nodes = await picture(page);
                 assert.deepEqual(marked(nodes, 'pivot'), c.pivots[step] === undefined ? [] : [c.pivots[step]], trace);
                 assert.deepEqual(marked(nodes, 'moved').sort((a, b) => a - b), c.moved[step] ?? [], trace);
+                const {heights, notes} = await page.evaluate(`(() => {
+                    const nodes = [...document.querySelectorAll('#picture .node')];
+                    const text = (node, name) => node.querySelector('.' + name)?.textContent;
+                    return {heights: nodes.filter((node) => text(node, 'height')).map((node) =>
+                        [node.dataset.value, text(node, 'height')]),
+                    notes: nodes.filter((node) => text(node, 'note')).map((node) =>
+                        node.dataset.value + ': ' + text(node, 'note'))};
+                })()`);
+                const expected_heights = (c.heights[step] ?? '').split(', ').filter((part) => part !== '');
+                assert.deepEqual(heights.map((pair) => pair.join(' ')).sort(), expected_heights.sort(), `${trace}: heights`);
+                assert.deepEqual(notes, c.note[step] ? [c.note[step]] : [], `${trace}: the subtrees note`);
                 // The step's text is announced, and highlighted in the list.
                 texts[c.name].push(await text_of(page, 'narration'));
                 assert.equal(await page.evaluate('document.getElementById("narration").getAttribute("aria-live")'),

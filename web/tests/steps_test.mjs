@@ -356,9 +356,12 @@ test('every glide between two steps, at every tenth of its time: no box over ano
             // The scenes as the player makes them: an unlinked node stands
             // where the step before had it.
             const scenes = [];
+            const room = heights || steps.steps.some((step) => step.heights_on !== undefined);
+            const note_room = steps.steps.some((step) => step.subtrees !== undefined);
             steps.steps.forEach((step, at) => {
                 const unlinks = [...step.marks.values()].some((names) => names.includes('unlinked'));
-                scenes.push(make_scene(step, lay_out(step.tree), {heights, before: unlinks ? scenes[at - 1] : null}));
+                scenes.push(make_scene(step, lay_out(step.tree), {heights, room, note_room,
+                    before: unlinks ? scenes[at - 1] : null}));
             });
             for (let at = 1; at < scenes.length; at++) {
                 const [from, to] = [scenes[at - 1], scenes[at]];

@@ -109,7 +109,7 @@ function still(to) {
     return glide;
 }
 
-const depth_of = (scene, id) => Math.round((scene.y[id] - scene.level / 2) / scene.level);
+const depth_of = (scene, id) => Math.round((scene.y[id] - scene.top - scene.level / 2) / scene.level);
 
 // Where the nodes of both scenes stand across while they change depth:
 // {x (by id), width}, or null when none changes depth. The nodes of the

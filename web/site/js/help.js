@@ -37,7 +37,7 @@ function arrow() {
 
 function picture(step, lay_out, alt) {
     const image = document.createElement('img');
-    const scene = make_scene(step, lay_out(step.tree), {heights: true});
+    const scene = make_scene(step, lay_out(step.tree), {heights: true, note_room: true});
     image.src = `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg_text(scene))}`;
     image.alt = alt;
     return image;

@@ -189,18 +189,24 @@ export class Player {
             this.on_show(this.shown.line, this.shown.steps, this.shown.step);
     }
 
-    /// The scene of step index of line_steps, made once.
+    /// The scene of step index of line_steps, made once. A line of which
+    /// some step shows heights, or a subtrees note, has room for them in all
+    /// its scenes, so that its nodes keep their size and place from step to
+    /// step.
     scene_of(line_steps, index) {
         let made = this.scenes.get(line_steps);
         if (made === undefined || made.heights !== this.heights) {
-            made = {heights: this.heights, scenes: []};
+            const {steps} = line_steps;
+            made = {heights: this.heights, room: this.heights || steps.some((step) => step.heights_on !== undefined),
+                note_room: steps.some((step) => step.subtrees !== undefined), scenes: []};
             this.scenes.set(line_steps, made);
         }
         if (made.scenes[index] === undefined) {
             const step = line_steps.steps[index];
             const unlinks = [...step.marks.values()].some((names) => names.includes('unlinked'));
             const before = unlinks && index > 0 ? this.scene_of(line_steps, index - 1) : null;
-            made.scenes[index] = make_scene(step, this.lay_out(step.tree), {heights: this.heights, before});
+            made.scenes[index] = make_scene(step, this.lay_out(step.tree), {heights: this.heights, room: made.room,
+                note_room: made.note_room, before});
         }
         return made.scenes[index];
     }

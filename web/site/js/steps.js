@@ -16,9 +16,13 @@
 //   leaf           'new' on the new leaf, just linked: its height is set on
 //                  the way back up
 //   heights        'refreshed' on each node whose height the walk back up
-//                  changed, 'new' on the leaf
-//   unbalanced     'pivot' on the node out of balance, 'refreshed' on the
-//                  heights changed on the way up to it
+//                  changed, 'new' on the leaf; heights_on, the nodes the
+//                  walk passes, whose heights and balances the picture shows
+//   unbalanced     'pivot' on the node out of balance (node), 'refreshed' on
+//                  the heights changed on the way up to it; heights_on as
+//                  for heights; subtrees, the heights of node's two
+//                  subtrees, {node, left, right}; case, 'left-right' or the
+//                  like
 //   rotation       'pivot' on the node that was out of balance, 'moved' on
 //                  the other nodes the rotation relinked
 //   predecessor    'found' on the node whose value goes, 'predecessor' on
@@ -41,9 +45,17 @@ import {empty_tree, parents_of, rotated as rotated_tree, Tree} from './tree.js';
 
 const int32_max = 2147483647;
 
+const balance_label = (balance) => `b${balance > 0 ? '+' : ''}${balance}`;
+
 /// A node's height and balance, as "h3 b+1", "h1 b0" or "h2 b-1".
 export function height_label(height, balance) {
-    return `h${height} b${balance > 0 ? '+' : ''}${balance}`;
+    return `h${height} ${balance_label(balance)}`;
+}
+
+/// A node's two subtrees' heights side by side, and its balance: "left 2,
+/// right 0: b-2".
+export function subtrees_label({left, right}) {
+    return `left ${left}, right ${right}: ${balance_label(right - left)}`;
 }
 
 /// The steps of one line, from:
@@ -219,18 +231,21 @@ function insert_steps(before, events, last, intro) {
             `${linked.tree.value[parent]}; its height is set on the way back up.`});
     const unbalanced = rest.find((event) => event.kind === 'unbalanced');
     const heights_tree = unbalanced?.tree ?? last;
-    const refreshed = [leaf, ...way.slice().reverse()].filter((id) =>
-        heights_tree.height[id] !== linked.tree.height[id]);
+    // The way back up: from the leaf to the root, or to the node out of
+    // balance, where it stops.
+    const up = [leaf, ...way.slice().reverse()];
+    const walked = unbalanced ? up.slice(0, up.indexOf(unbalanced.node) + 1) : up;
+    const refreshed = up.filter((id) => heights_tree.height[id] !== linked.tree.height[id]);
     const shown = refreshed.map((id) => `${heights_tree.value[id]} ${height_label(heights_tree.height[id],
         heights_tree.balance_of(id))}`);
-    steps.push({kind: 'heights', label: 'Heights refreshed', tree: heights_tree,
+    steps.push({kind: 'heights', label: 'Heights refreshed', tree: heights_tree, heights_on: walked,
         marks: marks_of([...refreshed.map((id) => [id, 'refreshed']), [leaf, 'new']]),
         text: `On the way back up, each height is refreshed: ${shown.join(', ')}.` +
             (refreshed.length < way.length + 1 ? ' The heights above stay as they were.' : '') +
             (unbalanced ? '' : ' Every node is still in balance (b-1, b0 or b+1): no rotation is needed.')});
     if (unbalanced) {
         const rotated = rest[rest.indexOf(unbalanced) + 1];
-        steps.push(unbalanced_step(unbalanced, rotated, heights_tree, 'insert'));
+        steps.push(unbalanced_step(unbalanced, rotated, heights_tree, 'insert', walked));
         steps.push(...rotation_steps(unbalanced.tree, rotated));
     }
     const rotations = unbalanced ? [rest[rest.indexOf(unbalanced) + 1].kind] : [];
@@ -249,6 +264,8 @@ function delete_steps(before, events, last, intro) {
         marks: marks_of([...way.map((id) => [id, 'path']), [found, 'found']]),
         text: intro + sentences(`Delete ${value}.`, way_down_text(before, way, value, found), found_text)});
     let shown = before;
+    // Where the way back up starts: the parent of the node unlinked.
+    let start = -1;
     const rotations = [];
     for (let at = 0; at < rest.length; at++) {
         const event = rest[at];
@@ -261,6 +278,7 @@ function delete_steps(before, events, last, intro) {
                     `which has no right child, now holds ${value}: it is the node to unlink.`});
         } else if (event.kind === 'unlinked') {
             const child = event.child;
+            start = parents_of(shown)[event.node];
             steps.push({kind: 'unlinked', label: `Node ${value} unlinked`, value, tree: event.tree,
                 marks: marks_of([[event.node, 'unlinked']]),
                 text: child >= 0 ? `The node holding ${value} is unlinked: its only child, ` +
@@ -268,8 +286,7 @@ function delete_steps(before, events, last, intro) {
                     `The node holding ${value} is unlinked: it was a leaf.` +
                     (event.tree.size === 0 ? ' The tree is empty now.' : '')});
         } else if (event.kind === 'unbalanced') {
-            const step = unbalanced_step(event, rest[at + 1], shown, 'delete');
-            steps.push(step);
+            steps.push(unbalanced_step(event, rest[at + 1], shown, 'delete', walk_up(event.tree, start, event.node)));
             steps.push(...rotation_steps(event.tree, rest[at + 1]));
             rotations.push(rest[at + 1].kind);
             at++;
@@ -289,7 +306,23 @@ function case_name(event, rotated) {
     return `${heavy}-${rotated.kind === 'rotated_single' ? heavy : inner}`;
 }
 
-function unbalanced_step(event, rotated, shown_before, command) {
+// The ids from id up to top, its ancestor, in tree; [top] alone when id is
+// none or top is not above it.
+function walk_up(tree, id, top) {
+    const parent = parents_of(tree);
+    const walked = [];
+    for (let at = id; at >= 0; at = parent[at]) {
+        walked.push(at);
+        if (at === top)
+            return walked;
+    }
+    return [top];
+}
+
+// The step of event, a node found out of balance on the way back up
+// (walked: the nodes it passed, up to it), before rotated, the rotation the
+// program made; shown_before, the tree of the step before.
+function unbalanced_step(event, rotated, shown_before, command, walked) {
     const {tree, node, balance} = event;
     const value = tree.value[node];
     const heavy = balance > 0 ? 'right' : 'left';
@@ -311,7 +344,8 @@ function unbalanced_step(event, rotated, shown_before, command) {
     for (let id = 0; id < shown_before.slots; id++)
         if (shown_before.height[id] !== tree.height[id])
             refreshed.push(id);
-    return {kind: 'unbalanced', label: `${value} out of balance, ${label}`, tree,
+    return {kind: 'unbalanced', label: `${value} out of balance, ${label}`, tree, node, case: name,
+        heights_on: walked, subtrees: {node, left: tree.height_of(tree.left[node]), right: tree.height_of(tree.right[node])},
         marks: marks_of([...refreshed.map((id) => [id, 'refreshed']), [node, 'pivot']]),
         text: `${command === 'delete' ? 'On the way back up, ' : ''}${value} is out of balance, ${label}: its ` +
             `${heavy} subtree is two levels taller than its ${light}. ${why}`};

@@ -121,7 +121,8 @@ export function marks_of({from, to}, id) {
 // Gives a node's element its labels and box, when they changed.
 function label_node(drawn, scene, id) {
     const labels = labels_of(scene, id);
-    const key = `${labels.value}|${labels.copy}|${labels.heights}|${scene.node_width}|${scene.node_height}`;
+    const key = `${labels.value}|${labels.copy}|${labels.heights}|${labels.note}|${labels.note_anchor}|` +
+        `${scene.node_width}|${scene.node_height}`;
     drawn.g.dataset.value = labels.value;
     drawn.g.dataset.rank = String(scene.rank[id]);
     if (key === drawn.key)
