@@ -625,6 +625,18 @@ if (args.group === 'scripts') {
         await page.evaluate('document.getElementById("line-back").click()');
         await idle(page);
         await page.wait_for('document.getElementById("tree-summary").textContent.startsWith("99,999 nodes")', 60000);
+        // Zoomed in, a new leaf far from the nodes in view is brought into
+        // view.
+        await type_line(page, 'insert -2147483648');
+        const drawn = await picture(page);
+        assert.deepEqual(marked(drawn, 'new'), [-2147483648]);
+        const inside = await page.evaluate(`(() => {
+            const node = document.querySelector('#picture .node.new rect.box').getBoundingClientRect();
+            const box = document.getElementById('picture').getBoundingClientRect();
+            return node.left >= box.left && node.right <= box.right && node.top >= box.top && node.bottom <= box.bottom;
+        })()`);
+        assert.ok(inside);
+        assert.ok(drawn.length > 1 && drawn.length <= 1500, `${drawn.length} nodes drawn`);
     });
 
     test('offline: everything the page loads comes from its own folder', async () => {
@@ -833,6 +845,43 @@ if (args.group === 'steps') {
         writeFileSync(path.join(args.artifacts, 'case-texts.json'), JSON.stringify(texts, null, 2));
     });
 
+    const key = (page) => page.evaluate('[...document.querySelectorAll("#step-marks li")].map((item) => item.textContent)');
+
+    test('the key at a two-child delete names each node by its role and the value it held when the command began', async () => {
+        const page = await open_page();
+        await new_session_of(page, [...inserts([5, 3, 8, 2, 4, 7, 10, 1, 6, 9, 11, 12]), 'delete 5']);
+        const told = await shown(page);
+        assert.deepEqual(told.kinds.slice(0, 3), ['search', 'predecessor', 'unlinked']);
+        const keys = [];
+        for (const step of [0, 1, 2]) {
+            await show_step(page, 12, step);
+            keys.push(await key(page));
+        }
+        assert.deepEqual(keys, [
+            ['5: the value found'],
+            ['5 (now 4): the value found', '4 (now 5): the predecessor, whose value moves up'],
+            ['4 (now 5): unlinked, leaving the tree'],
+        ]);
+        await show_step(page, 12, 1);
+        await page.screenshot(path.join(args.artifacts, 'two-child-delete-key.png'));
+    });
+
+    test('equal values are told apart in the text as in the picture', async () => {
+        const page = await open_page();
+        await new_session_of(page, inserts([10, 10, 10]));
+        const told = await shown(page);
+        assert.deepEqual(told.labels.slice(3, 5), ['The third 10 out of balance, h3 b-2', 'Right rotation at the third 10']);
+        await show_step(page, 2, 4);
+        assert.equal(await text_of(page, 'narration'), 'Right rotation at the third 10: its left child the second 10 ' +
+            'moves up into its place, and the third 10 becomes the second 10\'s right child. The second 10 is the new root.');
+        // The picture numbers them alike.
+        const nodes = await page.evaluate(`[...document.querySelectorAll('#picture .node')].map((node) =>
+            [node.querySelector('.copy').textContent, [...node.classList].filter((name) => name !== 'node').join(' ')])`);
+        assert.deepEqual(nodes.sort(), [['#1', ''], ['#2', 'moved'], ['#3', 'pivot']]);
+        assert.deepEqual(await key(page), ['the third 10: out of balance: the rotation turns about it',
+            'the second 10: moved by the rotation']);
+    });
+
     // The positions of the picture's nodes, by value, as drawn now: the
     // centre of each node's box on the screen, and its element's id.
     const positions = (page) => page.evaluate(`(() => {
@@ -984,6 +1033,27 @@ if (args.group === 'steps') {
                 }
             }
         });
+    });
+
+    test('Play at instant: the line\'s last step, then the next line\'s; at the session\'s last it says so', async () => {
+        const page = await open_page();
+        await new_session_of(page, inserts([10, 20, 30]));
+        await page.evaluate('window.avltree_page.go_to(1, 0)');
+        const played = [];
+        for (let press = 0; press < 3; press++) {
+            await page.evaluate('document.getElementById("play").click()');
+            await idle(page);
+            const {line, step, playing} = await shown(page);
+            played.push([line, step, playing, await page.evaluate('document.getElementById("player-note").hidden')]);
+        }
+        assert.deepEqual(played, [[1, 3, false, true], [2, 5, false, true], [2, 5, false, false]]);
+        assert.equal(await text_of(page, 'player-note'), 'This is the last step of the last line. At the speed ' +
+            'instant, Play shows each line\'s last step at once; choose a slower speed to watch the steps.');
+        assert.equal(await page.evaluate('document.getElementById("player-note").getAttribute("role")'), 'status');
+        // The next step shown takes the note away.
+        await page.evaluate('document.getElementById("first-step").click()');
+        await idle(page);
+        assert.equal(await page.evaluate('document.getElementById("player-note").hidden'), true);
     });
 
     test('with reduced motion the nodes do not glide, but the steps still play', async () => {

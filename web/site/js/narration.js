@@ -4,6 +4,7 @@
 // and the line's steps as a numbered list, the step shown highlighted; a
 // click on one goes there.
 import {printable_start} from './bytes.js';
+import {node_name} from './naming.js';
 import {mark_meanings, mark_order} from './palette.js';
 
 // Of a line, at most this many characters show in its label; the Commands
@@ -55,7 +56,7 @@ export class Narration {
         this.list(line_steps, index);
     }
 
-    // The marks of the step, each with the values it is on.
+    // The marks of the step, each with the nodes it is on.
     show_marks(step) {
         const on = new Map();
         for (const [id, names] of step.marks)
@@ -64,8 +65,7 @@ export class Narration {
         const items = mark_order.filter((name) => on.has(name)).reverse().map((name) => {
             const item = document.createElement('li');
             item.className = `key ${name}`;
-            const values = on.get(name).map((id) => step.tree.value[id]);
-            item.textContent = `${values.join(', ')}: ${mark_meanings[name]}`;
+            item.textContent = `${on.get(name).map((id) => key_name(step, id)).join(', ')}: ${mark_meanings[name]}`;
             return item;
         });
         this.elements.marks.replaceChildren(...items);
@@ -99,6 +99,17 @@ export class Narration {
             scroll_to_show(list, current.parentElement);
         }
     }
+}
+
+// A marked node's name in the key: by the value it held when its command
+// began (the step's start), and where it holds another now, that one too;
+// among equal values, as the step's picture numbers them, or a node the step
+// unlinked, as its command's start did.
+function key_name({start, tree}, id) {
+    const now = node_name(tree, id);
+    if (start === undefined || id >= start.slots || start.value[id] === tree.value[id])
+        return now ?? node_name(start, id);
+    return `${node_name(start, id)} (now ${now ?? tree.value[id]})`;
 }
 
 /// Scrolls box (positioned, and scrolling) so that item, inside it, shows;

@@ -84,6 +84,10 @@ const player = new Player({source: session, picture, lay_out: (tree) => lay_out(
     },
     on_error(line, error) {
         element('narration').textContent = `The steps of this line could not be made again: ${error.message}`;
+    },
+    on_note(text) {
+        element('player-note').textContent = text;
+        element('player-note').hidden = false;
     }});
 const narration = new Narration({label: element('line-label'), heading: element('step-heading'),
     text: element('narration'), marks: element('step-marks'), list: element('steps')}, (step) => {
@@ -121,6 +125,7 @@ function show_state() {
 
 // What the page shows of a step: told by the player.
 function on_show(line, line_steps, index) {
+    element('player-note').hidden = true;
     const ended = session.timeline.ended;
     const not_run = ended !== null && line > ended.at;
     narration.show(line_label(session.length, line, line >= 0 ? session.line_bytes(line) : null, not_run),

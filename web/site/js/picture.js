@@ -22,7 +22,7 @@ import {listen_for_gestures} from './gestures.js';
 import {OverviewLayer} from './overview_layer.js';
 import {sizes} from './scene.js';
 import {marks_of, svg_element, SvgLayer} from './svg_layer.js';
-import {fitted_view, least_zoom, View} from './view.js';
+import {fit_margin, fitted_view, least_zoom, View} from './view.js';
 
 const detail_limit = 1500;
 // The smallest size of a value's text, in pixels, at which nodes are drawn
@@ -119,6 +119,29 @@ export class TreeView {
         const sy = Math.max(this.fitted(scene).sy, 1);
         this.user_view = new View(1, sy, this.container.clientWidth / 2 - x, this.container.clientHeight / 2 - y * sy);
         this.redraw();
+    }
+
+    /// Once the reader has zoomed or panned, moves the view, the least it
+    /// takes, so that the nodes of ids in scene stand whole in the picture.
+    bring_into_view(scene, ids) {
+        const view = this.user_view;
+        if (view === null || ids.length === 0)
+            return;
+        const w = this.container.clientWidth;
+        const h = this.container.clientHeight;
+        const [half_x, half_y] = [scene.node_width * view.sx / 2 + fit_margin, scene.node_height * view.sx / 2 + fit_margin];
+        const xs = ids.map((id) => scene.x[id] * view.sx + view.tx);
+        const ys = ids.map((id) => scene.y[id] * view.sy + view.ty);
+        const shift = (low, high, size, half) => {
+            if (low - half >= 0 && high + half <= size)
+                return 0;
+            return high - low + 2 * half > size ? size / 2 - (low + high) / 2 :
+                low - half < 0 ? half - low : size - half - high;
+        };
+        const dx = shift(Math.min(...xs), Math.max(...xs), w, half_x);
+        const dy = shift(Math.min(...ys), Math.max(...ys), h, half_y);
+        if (dx !== 0 || dy !== 0)
+            this.user_view = view.moved(dx, dy);
     }
 
     pan(dx, dy) {

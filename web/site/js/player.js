@@ -29,17 +29,19 @@ const wait_ms = 150;
 
 export class Player {
     /// source: {length (lines), steps_of(line)}; picture: a TreeView
-    /// (picture.js);
-    /// lay_out: tree_layout.js's; on_show(line, line_steps, step): told of
-    /// every step shown; on_wait(line): told when a line's steps take a
-    /// while; on_error(line, error): they could not be made.
-    constructor({source, picture, lay_out, on_show = () => {}, on_wait = () => {}, on_error = () => {}}) {
+    /// (picture.js); lay_out: tree_layout.js's; on_show(line, line_steps,
+    /// step): told of every step shown; on_wait(line): told when a line's
+    /// steps take a while; on_error(line, error): they could not be made;
+    /// on_note(text): told what a move that went nowhere could not do.
+    constructor({source, picture, lay_out, on_show = () => {}, on_wait = () => {}, on_error = () => {},
+        on_note = () => {}}) {
         this.source = source;
         this.picture = picture;
         this.lay_out = lay_out;
         this.on_show = on_show;
         this.on_wait = on_wait;
         this.on_error = on_error;
+        this.on_note = on_note;
         this.generation = 0;  // of the source: a reset makes a new one
         this.speed = 'normal';
         this.reduced_motion = typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
@@ -143,10 +145,19 @@ export class Player {
         return shown === null || shown.line === this.source.length - 1 && shown.step === shown.steps.steps.length - 1;
     }
 
+    /// Plays from the step shown. At the speed instant, shows at once the
+    /// last step of the line shown, or once that is shown, of the next line.
     play() {
         if (this.speed === 'instant') {
             this.pause();
-            return this.go_to(this.shown?.line ?? this.source.length - 1, 'last');
+            const shown = this.shown;
+            if (shown === null || shown.step < shown.steps.steps.length - 1)
+                return this.go_to(shown?.line ?? this.source.length - 1, 'last');
+            if (shown.line + 1 < this.source.length)
+                return this.go_to(shown.line + 1, 'last');
+            this.on_note('This is the last step of the last line. At the speed instant, Play shows each line\'s ' +
+                'last step at once; choose a slower speed to watch the steps.');
+            return Promise.resolve();
         }
         this.playing = true;
         this.notify();
@@ -220,6 +231,8 @@ export class Player {
         const from = glide && same_run && this.glide_ms() > 0 ? this.scene_of(last.steps, last.step) : null;
         this.shown = {line, steps: line_steps, step: index};
         this.target = null;
+        // A new leaf, wherever it is, is seen.
+        this.picture.bring_into_view(to, [...to.marks].filter(([, names]) => names.includes('new')).map(([id]) => id));
         this.picture.play(make_glide(from, to), {duration: from === null ? 0 : this.glide_ms(),
             on_end: () => this.schedule_next()});
         this.notify();

@@ -8,13 +8,21 @@
 // teacher would say, tree the tree it shows, marks a Map from id to the
 // names of that node's marks, and piece the number of the line's piece it
 // belongs to (a line longer than the program reads at once is read in
-// pieces, each a command line of its own).
+// pieces, each a command line of its own). A step of an insert or a delete
+// also holds start, the tree when the command began; and what it tells, by
+// id, for whoever asks it of the step (a learner's answer checked, say):
+// below, after each kind.
+//
+// The texts name a node by its value, and where other nodes hold that value
+// too, by its place among them, as the picture numbers them ("the second
+// 10"; naming.js).
 //
 // Kinds, and the marks they set:
-//   search         the way down from the root: 'path' on each node passed,
-//                  'found' on the node holding the value to delete
-//   leaf           'new' on the new leaf, just linked: its height is set on
-//                  the way back up
+//   search         the way down from the root: 'path' on each node passed
+//                  (way), 'found' on the node holding the value to delete
+//                  (node)
+//   leaf           'new' on the new leaf (node), just linked below parent
+//                  (-1: as the root): its height is set on the way back up
 //   heights        'refreshed' on each node whose height the walk back up
 //                  changed, 'new' on the leaf; heights_on, the nodes the
 //                  walk passes, whose heights and balances the picture shows
@@ -24,12 +32,16 @@
 //                  subtrees, {node, left, right}; case, 'left-right' or the
 //                  like
 //   rotation       'pivot' on the node that was out of balance, 'moved' on
-//                  the other nodes the rotation relinked
-//   predecessor    'found' on the node whose value goes, 'predecessor' on
-//                  the node whose value takes its place
-//   unlinked       'unlinked' on the node that goes, which this step's tree
-//                  no longer holds: it stands where the step before has it
-//   absent         'path' as for search: the value is not in the tree
+//                  the other nodes the rotation relinked; a rotation toward
+//                  direction ('left' or 'right') at node; half, 1 or 2, for
+//                  the two halves of a double rotation
+//   predecessor    'found' on the node whose value goes (node),
+//                  'predecessor' on the node whose value takes its place
+//                  (predecessor)
+//   unlinked       'unlinked' on the node that goes (node), which this
+//                  step's tree no longer holds: it stands where the step
+//                  before has it
+//   absent         'path' as for search (way): the value is not in the tree
 //   final          the tree after the command ('new' on an inserted node)
 //   list, blank, not_a_command, out_of_memory, unrecorded: the tree as it is
 // and the page's own, for where the program ran nothing:
@@ -41,6 +53,7 @@
 // Heights and balances are written as avltree-dot --heights writes them:
 // "h3 b+1" is height 3, the right subtree a level taller than the left.
 import {printable} from './bytes.js';
+import {node_name} from './naming.js';
 import {empty_tree, parents_of, rotated as rotated_tree, Tree} from './tree.js';
 
 const int32_max = 2147483647;
@@ -135,7 +148,8 @@ function changing_steps(word, reading, intro, at, {events, after, complete, ende
     if (ours && end < events.length) {
         const last = tree_as_left(events[end]);
         const make = word === 'insert' ? insert_steps : delete_steps;
-        return {made: make(tree, events.slice(next, end), last, intro), tree: last, next: end, offset};
+        const made = make(tree, events.slice(next, end), last, intro).map((step) => ({...step, start: tree}));
+        return {made, tree: last, next: end, offset};
     }
     if (word === 'insert' && !ours && ended !== null)
         return {made: [out_of_memory_step(tree, {intro})], tree, next, offset};
@@ -193,15 +207,16 @@ const marks_of = (pairs) => {
 };
 
 // What each comparison on the way down from the root decides, to the node
-// at the way's end (its last node's child, or the node found).
-function way_down_text(tree, way, value, to) {
+// at the way's end (its last node's child, or the node found); each node
+// named by name(id).
+function way_down_text(tree, way, value, to, name) {
     const parts = way.map((id, at) => {
         const here = tree.value[id];
         const next = at + 1 < way.length ? way[at + 1] : to;
         const goes_left = next >= 0 ? tree.left[id] === next : value < here;
         const relation = value < here ? 'smaller' : value > here ? 'larger' : 'equal';
         const side = goes_left ? 'left' : 'right';
-        const start = at === 0 ? `Start at the root, ${here}` : `At ${here}`;
+        const start = at === 0 ? `Start at the root, ${name(id)}` : `At ${name(id)}`;
         if (relation === 'equal')
             return `${start}: ${value} is equal, and equal values go ${side}.`;
         return `${start}: ${value} is ${relation}, so go ${side}.`;
@@ -210,6 +225,8 @@ function way_down_text(tree, way, value, to) {
 }
 
 const side_word = (tree, parent, id) => (tree.left[parent] === id ? 'left' : 'right');
+// How the texts of a step showing tree name its nodes.
+const namer = (tree) => (id) => node_name(tree, id);
 const capital = (text) => text[0].toUpperCase() + text.slice(1);
 const sentences = (...parts) => parts.filter((part) => part !== '').join(' ');
 
@@ -220,15 +237,18 @@ function insert_steps(before, events, last, intro) {
     const way = way_to(linked.tree, leaf);
     const parent = way.length > 0 ? way[way.length - 1] : -1;
     const steps = [];
+    const at_leaf = namer(linked.tree);
+    const side = side_word(linked.tree, parent, leaf);
     const place = parent < 0 ? `The tree is empty: ${value} becomes the root.` :
-        `${linked.tree.value[parent]} has no ${side_word(linked.tree, parent, leaf)} child: ${value} goes there.`;
-    steps.push({kind: 'search', label: `Search for ${value}'s place`, tree: before,
+        `${capital(namer(before)(parent))} has no ${side} child: ${value} goes there.`;
+    steps.push({kind: 'search', label: `Search for ${value}'s place`, tree: before, way,
         marks: marks_of(way.map((id) => [id, 'path'])),
-        text: intro + sentences(`Insert ${value}.`, way_down_text(linked.tree, way, value, leaf), place)});
-    steps.push({kind: 'leaf', label: `New leaf ${value}`, value, tree: linked.tree, marks: marks_of([[leaf, 'new']]),
+        text: intro + sentences(`Insert ${value}.`, way_down_text(linked.tree, way, value, leaf, namer(before)), place)});
+    steps.push({kind: 'leaf', label: `New leaf ${value}`, value, tree: linked.tree, node: leaf, parent,
+        marks: marks_of([[leaf, 'new']]),
         text: parent < 0 ? `${value} is linked as the root, a leaf; its height is set on the way back up.` :
-            `${value} is linked as a new leaf, the ${side_word(linked.tree, parent, leaf)} child of ` +
-            `${linked.tree.value[parent]}; its height is set on the way back up.`});
+            `${value} is linked as a new leaf, the ${side} child of ${at_leaf(parent)}; its height is set on the ` +
+            'way back up.'});
     const unbalanced = rest.find((event) => event.kind === 'unbalanced');
     const heights_tree = unbalanced?.tree ?? last;
     // The way back up: from the leaf to the root, or to the node out of
@@ -236,7 +256,8 @@ function insert_steps(before, events, last, intro) {
     const up = [leaf, ...way.slice().reverse()];
     const walked = unbalanced ? up.slice(0, up.indexOf(unbalanced.node) + 1) : up;
     const refreshed = up.filter((id) => heights_tree.height[id] !== linked.tree.height[id]);
-    const shown = refreshed.map((id) => `${heights_tree.value[id]} ${height_label(heights_tree.height[id],
+    const at_heights = namer(heights_tree);
+    const shown = refreshed.map((id) => `${at_heights(id)} ${height_label(heights_tree.height[id],
         heights_tree.balance_of(id))}`);
     steps.push({kind: 'heights', label: 'Heights refreshed', tree: heights_tree, heights_on: walked,
         marks: marks_of([...refreshed.map((id) => [id, 'refreshed']), [leaf, 'new']]),
@@ -259,10 +280,12 @@ function delete_steps(before, events, last, intro) {
     const value = removing.value;
     const way = way_to(before, found);
     const steps = [];
-    const found_text = way.length === 0 ? `The root holds ${value}: found it.` : `${value} is here: found it.`;
-    steps.push({kind: 'search', label: `Search for ${value}`, tree: before,
+    const at_start = namer(before);
+    const found_text = way.length === 0 ? `The root holds ${value}: found it.` :
+        `${capital(at_start(found))} is here: found it.`;
+    steps.push({kind: 'search', label: `Search for ${value}`, tree: before, way, node: found,
         marks: marks_of([...way.map((id) => [id, 'path']), [found, 'found']]),
-        text: intro + sentences(`Delete ${value}.`, way_down_text(before, way, value, found), found_text)});
+        text: intro + sentences(`Delete ${value}.`, way_down_text(before, way, value, found, at_start), found_text)});
     let shown = before;
     // Where the way back up starts: the parent of the node unlinked.
     let start = -1;
@@ -270,19 +293,24 @@ function delete_steps(before, events, last, intro) {
     for (let at = 0; at < rest.length; at++) {
         const event = rest[at];
         if (event.kind === 'moved_value') {
-            const moved = event.tree.value[found];
-            steps.push({kind: 'predecessor', label: `Predecessor ${moved} moves up`, tree: event.tree,
+            // Named as they were when the command began: the value found,
+            // and its predecessor.
+            const moved = before.value[event.child];
+            const predecessor = at_start(event.child);
+            steps.push({kind: 'predecessor', tree: event.tree, node: found, predecessor: event.child,
+                label: predecessor === String(moved) ? `Predecessor ${moved} moves up` :
+                    `The predecessor, ${predecessor}, moves up`,
                 marks: marks_of([[found, 'found'], [event.child, 'predecessor']]),
-                text: `${value} has two children, so its node stays and takes the value of its in-order ` +
-                    `predecessor, ${moved}, the largest value in its left subtree. The node that held ${moved}, ` +
-                    `which has no right child, now holds ${value}: it is the node to unlink.`});
+                text: `${capital(at_start(found))} has two children, so its node stays and takes the value of its ` +
+                    `in-order predecessor, ${predecessor}, the largest value in its left subtree. The node that held ` +
+                    `${moved}, which has no right child, now holds ${value}: it is the node to unlink.`});
         } else if (event.kind === 'unlinked') {
             const child = event.child;
             start = parents_of(shown)[event.node];
-            steps.push({kind: 'unlinked', label: `Node ${value} unlinked`, value, tree: event.tree,
+            steps.push({kind: 'unlinked', label: `Node ${value} unlinked`, value, tree: event.tree, node: event.node,
                 marks: marks_of([[event.node, 'unlinked']]),
                 text: child >= 0 ? `The node holding ${value} is unlinked: its only child, ` +
-                    `${event.tree.value[child]}, takes its place.` :
+                    `${namer(event.tree)(child)}, takes its place.` :
                     `The node holding ${value} is unlinked: it was a leaf.` +
                     (event.tree.size === 0 ? ' The tree is empty now.' : '')});
         } else if (event.kind === 'unbalanced') {
@@ -324,7 +352,7 @@ function walk_up(tree, id, top) {
 // program made; shown_before, the tree of the step before.
 function unbalanced_step(event, rotated, shown_before, command, walked) {
     const {tree, node, balance} = event;
-    const value = tree.value[node];
+    const name_of = namer(tree);
     const heavy = balance > 0 ? 'right' : 'left';
     const light = balance > 0 ? 'left' : 'right';
     const name = case_name(event, rotated);
@@ -338,17 +366,17 @@ function unbalanced_step(event, rotated, shown_before, command, walked) {
         const child = balance > 0 ? tree.right[node] : tree.left[node];
         const lean = tree.balance_of(child);
         const leaning = lean === 0 ? 'is balanced' : `leans ${lean > 0 ? 'right' : 'left'}`;
-        why = `Its ${heavy} child, ${tree.value[child]}, ${leaning}: the ${name} case.`;
+        why = `Its ${heavy} child, ${name_of(child)}, ${leaning}: the ${name} case.`;
     }
     const refreshed = [];
     for (let id = 0; id < shown_before.slots; id++)
         if (shown_before.height[id] !== tree.height[id])
             refreshed.push(id);
-    return {kind: 'unbalanced', label: `${value} out of balance, ${label}`, tree, node, case: name,
+    return {kind: 'unbalanced', label: `${capital(name_of(node))} out of balance, ${label}`, tree, node, case: name,
         heights_on: walked, subtrees: {node, left: tree.height_of(tree.left[node]), right: tree.height_of(tree.right[node])},
         marks: marks_of([...refreshed.map((id) => [id, 'refreshed']), [node, 'pivot']]),
-        text: `${command === 'delete' ? 'On the way back up, ' : ''}${value} is out of balance, ${label}: its ` +
-            `${heavy} subtree is two levels taller than its ${light}. ${why}`};
+        text: `${command === 'delete' ? `On the way back up, ${name_of(node)}` : capital(name_of(node))} is out ` +
+            `of balance, ${label}: its ${heavy} subtree is two levels taller than its ${light}. ${why}`};
 }
 
 // The steps of the rotation the program made after event, an unbalanced
@@ -360,40 +388,40 @@ function rotation_steps(before, rotated) {
     const {node, child, gchild, tree} = rotated;
     const right_heavy = before.right[node] === child;
     const [toward, away] = right_heavy ? ['left', 'right'] : ['right', 'left'];
+    // In-order is the same in every tree of a rotation: so are the names.
+    const name = namer(before);
     if (rotated.kind === 'rotated_single') {
-        const {name, text} = single_rotation(before, node, child, toward);
-        return [{kind: 'rotation', label: capital(name), tree, marks: marks_of([[node, 'pivot'], [child, 'moved']]),
-            text: capital(text) + new_root(tree, child, before)}];
+        const turn = single_rotation(before, node, child, toward, name);
+        return [{kind: 'rotation', label: capital(turn.name), tree, node, direction: toward,
+            marks: marks_of([[node, 'pivot'], [child, 'moved']]), text: capital(turn.text) + new_root(tree, child, name)}];
     }
     const between = rotated_tree(before, child, right_heavy ? 'left' : 'right');
-    const first = single_rotation(before, child, gchild, away);
-    const second = single_rotation(between, node, gchild, toward);
-    const v = (id) => before.value[id];
+    const first = single_rotation(before, child, gchild, away, name);
+    const second = single_rotation(between, node, gchild, toward, name);
     return [
-        {kind: 'rotation', label: capital(first.name), tree: between, half: 1,
+        {kind: 'rotation', label: capital(first.name), tree: between, half: 1, node: child, direction: away,
             marks: marks_of([[node, 'pivot'], [child, 'moved'], [gchild, 'moved']]),
-            text: `${capital(first.name)}, then ${second.name}: ${v(gchild)} moves up twice, into ${v(node)}'s ` +
+            text: `${capital(first.name)}, then ${second.name}: ${name(gchild)} moves up twice, into ${name(node)}'s ` +
                 `place. The program turns both at once; here they are one at a time. First, ${first.text}`},
-        {kind: 'rotation', label: capital(second.name), tree, half: 2,
+        {kind: 'rotation', label: capital(second.name), tree, half: 2, node, direction: toward,
             marks: marks_of([[node, 'pivot'], [gchild, 'moved']]),
-            text: `Then ${second.text}${new_root(tree, gchild, before)}`},
+            text: `Then ${second.text}${new_root(tree, gchild, name)}`},
     ];
 }
 
 // A single rotation at node of tree, toward a side, its child on the other
 // side moving up: its name ("left rotation at 10") and what it does, in a
-// sentence that starts with the name.
-function single_rotation(tree, node, child, toward) {
-    const v = (id) => tree.value[id];
+// sentence that starts with the name; nodes named by name(id).
+function single_rotation(tree, node, child, toward, name) {
     const away = toward === 'left' ? 'right' : 'left';
-    const name = `${toward} rotation at ${v(node)}`;
+    const turn = `${toward} rotation at ${name(node)}`;
     const inner = toward === 'left' ? tree.left[child] : tree.right[child];
-    return {name, text: `${name}: its ${away} child ${v(child)} moves up into its place, and ${v(node)} becomes ` +
-        `${v(child)}'s ${toward} child.` + (inner < 0 ? '' : ` ${v(child)}'s ${toward} subtree, at ${v(inner)}, ` +
-        `moves across to be ${v(node)}'s ${away} subtree.`)};
+    return {name: turn, text: `${turn}: its ${away} child ${name(child)} moves up into its place, and ${name(node)} ` +
+        `becomes ${name(child)}'s ${toward} child.` + (inner < 0 ? '' : ` ${capital(name(child))}'s ${toward} ` +
+        `subtree, at ${name(inner)}, moves across to be ${name(node)}'s ${away} subtree.`)};
 }
 
-const new_root = (tree, top, before) => (tree.root === top ? ` ${before.value[top]} is the new root.` : '');
+const new_root = (tree, top, name) => (tree.root === top ? ` ${capital(name(top))} is the new root.` : '');
 
 // rotations: the kinds of the rotation events, 'rotated_single' or
 // 'rotated_double', in order.
@@ -421,10 +449,12 @@ function absent_step(tree, value, intro) {
     const way = [];
     for (let id = tree.root; id >= 0; id = value < tree.value[id] ? tree.left[id] : tree.right[id])
         way.push(id);
-    const end = way.length === 0 ? 'The tree is empty' : `${tree.value[way[way.length - 1]]} has no ` +
-        `${value < tree.value[way[way.length - 1]] ? 'left' : 'right'} child`;
-    return {kind: 'absent', label: `${value} is not in the tree`, tree, marks: marks_of(way.map((id) => [id, 'path'])),
-        text: intro + sentences(`Delete ${value}.`, way_down_text(tree, way, value, -1),
+    const name = namer(tree);
+    const last = way[way.length - 1];
+    const end = way.length === 0 ? 'The tree is empty' : `${capital(name(last))} has no ` +
+        `${value < tree.value[last] ? 'left' : 'right'} child`;
+    return {kind: 'absent', label: `${value} is not in the tree`, tree, way, marks: marks_of(way.map((id) => [id, 'path'])),
+        text: intro + sentences(`Delete ${value}.`, way_down_text(tree, way, value, -1, name),
             `${end}: ${value} is not in the tree, and nothing changes.`)};
 }
 

@@ -45,7 +45,7 @@ View.identity = new View(1, 1, 0, 0);
 
 // The largest scale a fit gives, and the margin it leaves, in pixels.
 const largest_fit = 2.5;
-const fit_margin = 12;
+export const fit_margin = 12;
 
 /// The view that fits a world width by height in a picture w by h pixels:
 /// the levels fill the height, and the nodes, drawn at the scale across,
