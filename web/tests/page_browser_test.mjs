@@ -151,6 +151,30 @@ async function download(page, id) {
     return {name: suggestedFilename, bytes: readFileSync(path.join(downloads, guid))};
 }
 
+// The file the download button id offers, {name, bytes}, taken as the page
+// hands it to the browser, which then downloads nothing: the browser stops a
+// page that starts too many downloads.
+async function exported(page, id) {
+    const {name, base64} = await page.evaluate(`(async () => {
+        const click = HTMLAnchorElement.prototype.click;
+        let link = null;
+        HTMLAnchorElement.prototype.click = function () {
+            link = {name: this.download, href: this.href};
+        };
+        try {
+            document.getElementById(${JSON.stringify(id)}).click();
+        } finally {
+            HTMLAnchorElement.prototype.click = click;
+        }
+        const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+        let text = '';
+        for (const byte of bytes)
+            text += String.fromCharCode(byte);
+        return {name: link.name, base64: btoa(text)};
+    })()`);
+    return {name, bytes: Buffer.from(base64, 'base64')};
+}
+
 // Starts a new session whose program cannot start, its memory refused, and
 // waits for the page to say so; the next starts as before.
 async function fail_new_session(page) {
@@ -555,6 +579,62 @@ if (args.group === 'scripts') {
         const svg = files['tree.svg'].toString();
         assert.ok(svg.startsWith('<svg xmlns="http://www.w3.org/2000/svg"'));
         assert.deepEqual([...svg.matchAll(/data-value="(-?\d+)"/g)].map((m) => Number(m[1])), [1, 2, 3]);
+    });
+
+    test('every SVG file the page writes is XML, whatever a line holds: what XML does not allow shows as an escape', async () => {
+        const page = await open_page();
+        await type_line(page, 'insert 5');
+        const lines = [
+            [0xef, 0xbf, 0xbf],  // U+FFFF
+            [0x61, 0xef, 0xbf, 0xbe, 0x62],  // U+FFFE between letters
+            [0x78, 0x01, 0x0b, 0x1b, 0x7f, 0x79],  // controls
+            [0xed, 0xa0, 0x80, 0x20, 0xed, 0xb0, 0x80],  // surrogates, each alone
+            [0xc2, 0x80, 0xc2, 0x9f, 0xff, 0xfe],  // C1 controls, bytes that are no UTF-8
+            [0x66, 0x6f, 0x6f, 0xe2, 0x80, 0xae, 0x67, 0x6e, 0x70, 0x2e, 0x65, 0x78, 0x65],  // a right-to-left override
+            [...Buffer.from('insert 6 '), 0xef, 0xbf, 0xbf, 0x00, 0xef, 0xbf, 0xbe],
+        ];
+        const folder = path.join(work, 'svg-files');
+        mkdirSync(folder, {recursive: true});
+        for (const [index, line] of lines.entries()) {
+            await page.evaluate(`window.avltree_page.run_line(${JSON.stringify(line)})`);
+            await idle(page);
+            for (const id of ['download-picture', 'download-steps']) {
+                const {name, bytes} = await exported(page, id);
+                writeFileSync(path.join(folder, `${index}-${name}`), bytes);
+            }
+        }
+        // Every file, and every file in each zip, parsed by an XML parser
+        // (expat's): the captions' text as it reads.
+        const parsed = run(['python3', '-c', 'import io, json, os, sys, zipfile\n' +
+            'import xml.etree.ElementTree as xml\n' +
+            'folder = sys.argv[1]\n' +
+            'files = []\n' +
+            'for name in sorted(os.listdir(folder)):\n' +
+            '    data = open(os.path.join(folder, name), "rb").read()\n' +
+            '    if name.endswith(".zip"):\n' +
+            '        archive = zipfile.ZipFile(io.BytesIO(data))\n' +
+            '        files += [(name + "/" + inner, archive.read(inner)) for inner in archive.namelist()]\n' +
+            '    else:\n' +
+            '        files.append((name, data))\n' +
+            'out = {}\n' +
+            'for name, data in files:\n' +
+            '    try:\n' +
+            '        root = xml.fromstring(data)\n' +
+            '        out[name] = [" ".join("".join(t.itertext()).split()) for t in root.iter("{http://www.w3.org/2000/svg}text")\n' +
+            '            if "caption" in t.get("class", "")]\n' +
+            '    except xml.ParseError as error:\n' +
+            '        out[name] = "not XML: " + str(error)\n' +
+            'print(json.dumps(out))\n', folder]);
+        assert.equal(parsed.status, 0, parsed.stderr.toString());
+        const files = JSON.parse(parsed.stdout.toString());
+        // A picture and a step a line, but the insert's four steps.
+        assert.equal(Object.keys(files).length, lines.length * 2 + 3, Object.keys(files).join(' '));
+        assert.deepEqual(Object.entries(files).filter(([, captions]) => typeof captions === 'string'), []);
+        const title = (name) => files[name][0];
+        assert.match(title('0-tree.svg'), /^Line 2 of 2: \u2068?<U\+FFFF>\u2069?$/);
+        assert.match(title('1-tree.svg'), /: \u2068?a<U\+FFFE>b\u2069?$/);
+        assert.match(title('2-tree.svg'), /: \u2068?x\^A\^K\^\[\^\?y\u2069?$/);
+        assert.match(title('6-tree.svg'), /: \u2068?insert 6 <U\+FFFF>\^@<U\+FFFE>\u2069?$/);
     });
 
     test('each download happens once, and none throws, also when no line is shown', async () => {

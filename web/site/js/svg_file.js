@@ -12,8 +12,17 @@ const caption_line = 20;
 // Characters a caption's line holds before it breaks at a space.
 const caption_width = 96;
 
+// The characters XML does not allow: controls but tab, newline and carriage
+// return, a surrogate without its pair, U+FFFE and U+FFFF.
+// eslint-disable-next-line no-control-regex -- the controls are what it finds
+const not_xml = /[\x00-\x08\x0b\x0c\x0e-\x1f\ufffe\uffff]|[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
+
+// text as XML's text or attribute value: each character XML does not allow
+// written as a visible escape, "<U+FFFF>", then the markup's own characters
+// as entities.
 function escape_xml(text) {
-    return String(text).replace(/[<>&"]/g, (c) => ({'<': '&lt;', '>': '&gt;', '&': '&amp;', '"': '&quot;'})[c]);
+    return String(text).replace(not_xml, (c) => `<U+${c.charCodeAt(0).toString(16).toUpperCase().padStart(4, '0')}>`)
+        .replace(/[<>&"]/g, (c) => ({'<': '&lt;', '>': '&gt;', '&': '&amp;', '"': '&quot;'})[c]);
 }
 
 const attributes_text = (attributes) =>
