@@ -637,6 +637,75 @@ if (args.group === 'scripts') {
         assert.match(title('6-tree.svg'), /: \u2068?insert 6 <U\+FFFF>\^@<U\+FFFE>\u2069?$/);
     });
 
+    test('outside text, a line\'s words and a file\'s name, isolated from the page\'s own sentences, in the page and in its SVG files', async () => {
+        const page = await open_page();
+        await type_line(page, 'insert 5');
+        // foo, a right-to-left override, then gnp.exe: "fooexe.png" on the
+        // screen.
+        const word = 'foo\u202egnp.exe';
+        await page.evaluate(`window.avltree_page.run_line(new TextEncoder().encode(${JSON.stringify(word)}))`);
+        await idle(page);
+        await page.evaluate('document.getElementById("end-input").click()');
+        await idle(page);
+        await page.evaluate(`(() => {
+            const data = new DataTransfer();
+            data.items.add(new File(['insert 1\\n'], ${JSON.stringify(word + '.txt')}));
+            document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+        })()`);
+        await page.wait_for('!document.getElementById("script-note").hidden');
+        await page.evaluate('window.avltree_page.go_to(1, 0)');
+        await idle(page);
+        // Each text that holds the override, where the page shows it: the
+        // whole of an element of its own, which is isolated.
+        const holders = await page.evaluate(`(() => {
+            const found = [];
+            for (const id of ['line-label', 'step-heading', 'narration', 'steps', 'session-list', 'script-note']) {
+                const walker = document.createTreeWalker(document.getElementById(id), NodeFilter.SHOW_TEXT);
+                for (let text = walker.nextNode(); text !== null; text = walker.nextNode()) {
+                    if (!text.data.includes('\u202e'))
+                        continue;
+                    const element = text.parentElement;
+                    found.push({id, text: element.textContent, whole: element.childNodes.length === 1,
+                        isolated: getComputedStyle(element).unicodeBidi});
+                }
+            }
+            return found;
+        })()`);
+        const where = holders.map(({id}) => id);
+        for (const id of ['line-label', 'step-heading', 'narration', 'steps', 'session-list', 'script-note'])
+            assert.ok(where.includes(id), `${id}: ${JSON.stringify(holders)}`);
+        for (const holder of holders) {
+            assert.ok([word, word + '.txt'].includes(holder.text), JSON.stringify(holder));
+            assert.deepEqual([holder.whole, holder.isolated], [true, 'isolate'], JSON.stringify(holder));
+        }
+        // The sentence goes on to the right of the word, as it reads.
+        const order = await page.evaluate(`(() => {
+            const narration = document.getElementById('narration');
+            const outside = narration.querySelector('bdi');
+            const rest = document.createRange();
+            const after = outside.nextSibling;
+            rest.setStart(after, 0);
+            rest.setEnd(after, after.data.indexOf('not a command'));
+            return [outside.getBoundingClientRect().right, rest.getBoundingClientRect().left, after.data.slice(0, 16)];
+        })()`);
+        assert.ok(order[0] <= order[1] + 0.5, JSON.stringify(order));
+        await page.screenshot(path.join(args.artifacts, 'outside-text.png'));
+        // In the picture's SVG file, the word is isolated too.
+        const svg = (await exported(page, 'download-picture')).bytes.toString();
+        const isolated = await page.evaluate(`(() => {
+            const svg = new DOMParser().parseFromString(${JSON.stringify(svg)}, 'image/svg+xml').documentElement;
+            document.body.append(svg);
+            const found = [...svg.querySelectorAll('text')].filter((text) => text.textContent.includes('\u202e'))
+                .map((text) => [...text.childNodes].filter((part) => part.textContent.includes('\u202e'))
+                    .map((part) => [part.nodeName, part.nodeName === 'tspan' ? getComputedStyle(part).unicodeBidi : '']));
+            svg.remove();
+            return found;
+        })()`);
+        assert.ok(isolated.length >= 2, JSON.stringify(isolated));
+        for (const parts of isolated)
+            assert.deepEqual(parts, parts.map(() => ['tspan', 'isolate']), JSON.stringify(isolated));
+    });
+
     test('each download happens once, and none throws, also when no line is shown', async () => {
         const page = await open_page();
         await type_line(page, 'insert 1');

@@ -17,6 +17,8 @@ const {Timeline} = await site.module('timeline.js');
 const {in_order} = await site.module('tree.js');
 
 const bytes = (text) => new TextEncoder().encode(text);
+// A word from outside the page, as its sentences isolate it.
+const isolated = (word) => `\u2068${word}\u2069`;
 
 // The steps of the last of lines, typed one by one into a new session; and
 // the program's own listing after them.
@@ -226,11 +228,13 @@ const cases = [
             'nothing changes.',
     ]},
     {name: 'not a command', lines: ['insert 1', 'LIST'], steps: ['not_a_command 1:1'], texts: [
-        '“LIST” is not a command: the program answers “LIST: not a command.” and the tree stays as it is. Its ' +
+        `“${isolated('LIST')}” is not a command: the program answers “${isolated('LIST')}: not a command.” and the ` +
+            'tree stays as it is. Its ' +
             'commands are insert, delete and list, in lower case.',
     ]},
     {name: 'a listing', lines: ['list 5'], steps: ['list .'], texts: [
-        'list reads nothing after it: “5” is ignored. list writes the tree sideways, smallest value first, one ' +
+        `list reads nothing after it: “${isolated('5')}” is ignored. list writes the tree sideways, smallest value ` +
+            'first, one ' +
             'line a node and a $ for each empty subtree; the tree stays as it is.',
     ]},
     {name: 'an empty line', lines: ['insert 1', ' \t'], steps: ['blank 1:1'],
@@ -301,20 +305,38 @@ test('equal values stay themselves through a command', async () => {
     ]);
 });
 
+test('outside text in the page\'s sentences: marked off, its own isolate marks shown as escapes', async () => {
+    const {outside, sentence_parts, closed_lines} = await site.module('outside_text.js');
+    const word = 'a\u2069b\u2066c\u202ed';
+    const sentence = `“${outside(word)}” is not a command.`;
+    assert.equal(sentence, '“\u2068a<U+2069>b<U+2066>c\u202ed\u2069” is not a command.');
+    assert.deepEqual(sentence_parts(sentence), [{text: '“', outside: false},
+        {text: 'a<U+2069>b<U+2066>c\u202ed', outside: true}, {text: '” is not a command.', outside: false}]);
+    assert.deepEqual(sentence_parts(outside('x')), [{text: 'x', outside: true}]);
+    assert.deepEqual(sentence_parts('plain'), [{text: 'plain', outside: false}]);
+    // A piece a line break cuts closes at the line's end and opens again.
+    const [one, two, three] = closed_lines(['Not run: \u2068first', 'half\u2069 and', 'the rest.']);
+    assert.deepEqual([one, two, three], ['Not run: \u2068first\u2069', '\u2068half\u2069 and', 'the rest.']);
+});
+
 test('what the program read in a line is said in its first step', async () => {
     const readings = [
-        ['insert abc', '“abc” has no digits: read as 0. Insert 0.'],
+        ['insert abc', `“${isolated('abc')}” has no digits: read as 0. Insert 0.`],
         ['insert', 'insert has no number after it: the program reads 0. Insert 0.'],
-        ['insert 12ab', '“12ab” is read up to its first non-digit, 12, so it is read as 12. Insert 12.'],
-        ['insert 99999999999', '“99999999999” is beyond the 32-bit range: read as 2147483647, the largest value.'],
-        ['insert -2147483649', '“-2147483649” is beyond the 32-bit range: read as -2147483648, the smallest value.'],
+        ['insert 12ab', `“${isolated('12ab')}” is read up to its first non-digit, ${isolated('12')}, so it is read as ` +
+            '12. Insert 12.'],
+        ['insert 99999999999', `“${isolated('99999999999')}” is beyond the 32-bit range: read as 2147483647, the ` +
+            'largest value.'],
+        ['insert -2147483649', `“${isolated('-2147483649')}” is beyond the 32-bit range: read as -2147483648, the ` +
+            'smallest value.'],
         ['insert -2147483648', 'Insert -2147483648.'],
-        ['delete 99999999999x', '“99999999999x” is read up to its first non-digit, 99999999999, which is beyond the ' +
-            '32-bit range: read as 2147483647, the largest value. Delete 2147483647.'],
-        ['insert +007', '“+007” is read as 7. Insert 7.'],
-        ['insert -0', '“-0” is read as 0. Insert 0.'],
-        ['insert --3', '“--3” has no digits: read as 0.'],
-        ['insert 3 4', 'The rest of the line, “4”, is ignored: insert reads one word after it. Insert 3.'],
+        ['delete 99999999999x', `“${isolated('99999999999x')}” is read up to its first non-digit, ` +
+            `${isolated('99999999999')}, which is beyond the 32-bit range: read as 2147483647, the largest value. ` +
+            'Delete 2147483647.'],
+        ['insert +007', `“${isolated('+007')}” is read as 7. Insert 7.`],
+        ['insert -0', `“${isolated('-0')}” is read as 0. Insert 0.`],
+        ['insert --3', `“${isolated('--3')}” has no digits: read as 0.`],
+        ['insert 3 4', `The rest of the line, “${isolated('4')}”, is ignored: insert reads one word after it. Insert 3.`],
         ['\tinsert\t5\r', 'Insert 5.'],
         ['insert 5\0 junk', 'The line holds a NUL byte: the program sees nothing after it. Insert 5.'],
     ];

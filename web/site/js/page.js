@@ -11,6 +11,7 @@ import {download_what} from './downloads.js';
 import {Help} from './help.js';
 import {line_label, Narration} from './narration.js';
 import {fill_delay, Outcomes, scroll_delay} from './outcomes.js';
+import {show_sentence} from './outside_text.js';
 import {page_rules} from './palette.js';
 import {TreeView} from './picture.js';
 import {Player} from './player.js';
@@ -50,10 +51,10 @@ const session = new Session(default_memory_mib, {
     },
     busy_changed: show_state,
     status: (text, kind) => set_status(element('status'), text, kind),
-    script_note(text) {
+    script_note(sentence) {
         const note = element('script-note');
-        note.textContent = text;
-        note.hidden = text === '';
+        show_sentence(note, sentence);
+        note.hidden = sentence === '';
     },
     wrote: (output) => transcript.append(output),
     lines_changed() {
@@ -201,7 +202,7 @@ wire_controls({
         picture.zoom_to(shown ? [...shown.steps.steps[shown.step].marks.keys()] : []);
     },
     download: (what) => download_what(what, {output: () => transcript.bytes(), commands: () => session.bytes(),
-        shown: player.shown, label: element('line-label').textContent,
+        shown: player.shown, label: narration.label,
         scene_of: (line_steps, index) => player.scene_of(line_steps, index)}),
     open_help: () => help.open(session.code, lay_out),
 });

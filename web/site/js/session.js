@@ -8,6 +8,7 @@
 // it started, before it starts its own. Only one run of lines, or one start,
 // is under way at a time; scripts that come meanwhile wait for it, in the
 // order they came, and one that finds the program ended is not run.
+import {outside} from './outside_text.js';
 import {not_run_step, start_step, stopped_step} from './steps.js';
 import {describe_end} from './status.js';
 import {Timeline} from './timeline.js';
@@ -20,7 +21,8 @@ const mebibyte = 1 << 20;
 //                             one is to be shown
 //   busy_changed()            a run or a start began or ended
 //   status(text, kind)        the status line's sentence, '' for none
-//   script_note(text)         which scripts wait and which were not run
+//   script_note(sentence)     which scripts wait and which were not run, their
+//                             names isolated (outside_text.js)
 //   wrote(output)             the program wrote output ([{fd, bytes}...])
 //   lines_changed()           the session's lines changed
 //   steps_made(line, steps)   a line's steps were made
@@ -237,16 +239,16 @@ export class Session {
         while (this.busy === 0 && this.waiting.length > 0) {
             const {name, bytes, error} = this.waiting.shift();
             if (error)
-                refused.push(`${name} (it could not be read: ${error.message})`);
+                refused.push(`${outside(name)} (it could not be read: ${error.message})`);
             else if (!this.open)
-                refused.push(`${name} (the program has ended; start a new session to run it)`);
+                refused.push(`${outside(name)} (the program has ended; start a new session to run it)`);
             else
                 this.run_lines(bytes);  // busy at once, until it is done
         }
         const parts = [];
         if (this.waiting.length > 0)
             parts.push('Waiting to run once the lines running now are done: ' +
-                `${this.waiting.map(({name}) => name).join(', ')}.`);
+                `${this.waiting.map(({name}) => outside(name)).join(', ')}.`);
         if (refused.length > 0)
             parts.push(`Not run: ${refused.join(', ')}.`);
         this.hooks.script_note(parts.join(' '));

@@ -54,9 +54,9 @@
 // "h3 b+1" is height 3, the right subtree a level taller than the left.
 import {printable} from './bytes.js';
 import {node_name} from './naming.js';
+import {outside} from './outside_text.js';
+import {piece_intro, reading_remarks} from './reading_text.js';
 import {empty_tree, parents_of, rotated as rotated_tree, Tree} from './tree.js';
-
-const int32_max = 2147483647;
 
 const balance_label = (balance) => `b${balance > 0 ? '+' : ''}${balance}`;
 
@@ -464,63 +464,10 @@ function other_step(tree, word, intro) {
             'line a node and a $ for each empty subtree; the tree stays as it is.');
     if (word === '')
         return plain_step('blank', 'Empty line', tree, `${intro}An empty line: the program does nothing.`);
-    return plain_step('not_a_command', `${word}: not a command`, tree, `${intro}“${word}” is not a command: the ` +
-        `program answers “${word}: not a command.” and the tree stays as it is. Its commands are insert, delete ` +
+    const said = outside(word);
+    return plain_step('not_a_command', `${said}: not a command`, tree, `${intro}“${said}” is not a command: the ` +
+        `program answers “${said}: not a command.” and the tree stays as it is. Its commands are insert, delete ` +
         'and list, in lower case.');
-}
-
-// What to say before a piece's steps when the line came in several.
-function piece_intro(count, piece, offset, length, line_length) {
-    if (count === 1)
-        return '';
-    if (piece === 0)
-        return `This line is longer than the program reads at once (${line_length} characters): it reads the ` +
-            `line in pieces of ${length}, each a command line of its own. `;
-    return `Characters ${offset + 1} to ${offset + length}, read as a line of their own. `;
-}
-
-// What the program made of the words of a command line, where that is not
-// plain.
-function reading_remarks(reading) {
-    const command = printable(reading.command);
-    const takes_number = command === 'insert' || command === 'delete';
-    const remarks = [];
-    if (takes_number)
-        remarks.push(numeral_remark(command, reading));
-    const rest = printable(reading.rest);
-    const ignored = (takes_number ? rest : `${printable(reading.argument)} ${rest}`).trim();
-    if (ignored !== '' && command === 'list')
-        remarks.push(`list reads nothing after it: “${ignored}” is ignored.`);
-    else if (ignored !== '' && takes_number)
-        remarks.push(`The rest of the line, “${ignored}”, is ignored: ${command} reads one word after it.`);
-    if (reading.unseen.length > 0)
-        remarks.push('The line holds a NUL byte: the program sees nothing after it.');
-    return remarks.filter((remark) => remark !== '').map((remark) => `${remark} `).join('');
-}
-
-function numeral_remark(command, {argument, numeral, value}) {
-    const word = printable(argument);
-    const read = printable(numeral);
-    if (word === '')
-        return `${command} has no number after it: the program reads 0.`;
-    if (word === String(value))
-        return '';
-    const digits = read.replace(/^[+-]/, '');
-    if (digits === '')
-        return `“${word}” has no digits: read as 0.`;
-    const parts = [];
-    if (read !== word)
-        parts.push(`“${word}” is read up to its first non-digit, ${read}`);
-    const magnitude = digits.replace(/^0+(?=.)/, '');
-    const in_range = magnitude === String(Math.abs(value));
-    if (!in_range) {
-        const end = value === int32_max ? 'largest' : 'smallest';
-        parts.push(`${parts.length > 0 ? 'which' : `“${word}”`} is beyond the 32-bit range: read as ${value}, ` +
-            `the ${end} value`);
-    } else {
-        parts.push(`${parts.length > 0 ? 'so it is' : `“${word}” is`} read as ${value}`);
-    }
-    return `${capital(parts.join(', '))}.`;
 }
 
 /// A line's outcome in a few words, from its steps: "added 30, left
