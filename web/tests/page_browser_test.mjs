@@ -655,6 +655,8 @@ if (args.group === 'scripts') {
         await page.wait_for('!document.getElementById("script-note").hidden');
         await page.evaluate('window.avltree_page.go_to(1, 0)');
         await idle(page);
+        // The session list makes its rows at the next frame.
+        await page.wait_for('document.querySelectorAll("#session-list .row").length === 2');
         // Each text that holds the override, where the page shows it: the
         // whole of an element of its own, which is isolated.
         const holders = await page.evaluate(`(() => {
@@ -1182,6 +1184,28 @@ if (args.group === 'steps') {
                 }
             }
         });
+    });
+
+    test('a point of the picture names the node whose box holds it, as a click on a node needs', async () => {
+        const page = await open_page();
+        await new_session_of(page, inserts([20, 10, 30, 5]));
+        for (const zoom of [false, true]) {
+            if (zoom)
+                await page.evaluate('document.getElementById("zoom-in").click()');
+            const found = await page.evaluate(`(() => {
+                window.avltree_page.draw_now();
+                const picture = document.getElementById('picture').getBoundingClientRect();
+                return [...document.querySelectorAll('#picture .node')].map((node) => {
+                    const box = node.querySelector('rect.box').getBoundingClientRect();
+                    const at = (x, y) => window.avltree_page.node_at(x - picture.left, y - picture.top);
+                    return [node.dataset.id, at(box.left + 2, box.top + box.height / 2),
+                        at(box.right - 2, box.bottom - 2), at(box.left - 3, box.top - 3)];
+                });
+            })()`);
+            assert.equal(found.length, 4);
+            for (const [id, left, corner, outside] of found)
+                assert.deepEqual([left, corner, outside], [Number(id), Number(id), -1], `node ${id}, zoomed ${zoom}`);
+        }
     });
 
     test('Play at instant: the line\'s last step, then the next line\'s; at the session\'s last it says so', async () => {

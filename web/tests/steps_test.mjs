@@ -281,6 +281,37 @@ test('each double rotation in two halves: the tree between them is the first rot
     assert.ok(halves > 50, `${halves} double rotations`);
 });
 
+test('the heights a balance step shows are the way back up\'s, each node the parent of the one before, to the node out of balance', async () => {
+    const {parents_of} = await site.module('tree.js');
+    const timeline = await Timeline.start(site.code);
+    const random = (await import('./scripts.mjs')).make_random(13);
+    let seen = 0;
+    // Few values, so that equal ones are many.
+    for (let line = 0; line < 3000; line++) {
+        const command = random.chance(0.6) ? 'insert' : 'delete';
+        const {steps} = await timeline.run(bytes(`${command} ${random.below(30)}\n`));
+        steps.steps.forEach((step, at) => {
+            if (step.kind !== 'unbalanced')
+                return;
+            const parent = parents_of(step.tree);
+            const way = step.heights_on;
+            // It starts at the new leaf, or at the parent the unlinked node
+            // had.
+            const unlinked = steps.steps.findLastIndex((other, k) => k < at && other.kind === 'unlinked');
+            const start = command === 'insert' ? steps.steps.find((other) => other.kind === 'leaf').node :
+                parents_of(steps.steps[unlinked - 1].tree)[steps.steps[unlinked].node];
+            assert.equal(way[0], start, `line ${line}: ${way}`);
+            way.slice(1).forEach((id, below) => assert.equal(parent[way[below]], id, `line ${line}: ${way}`));
+            assert.equal(way.at(-1), step.node, `line ${line}`);
+            assert.deepEqual(step.subtrees, {node: step.node, left: step.tree.height_of(step.tree.left[step.node]),
+                right: step.tree.height_of(step.tree.right[step.node])});
+            seen++;
+        });
+    }
+    timeline.release();
+    assert.ok(seen > 200, `${seen} balance steps`);
+});
+
 const subtree_size = (tree, id) => (id < 0 ? 0 : 1 + subtree_size(tree, tree.left[id]) + subtree_size(tree, tree.right[id]));
 
 test('equal values stay themselves through a command', async () => {

@@ -149,6 +149,22 @@ export class TreeView {
         this.redraw();
     }
 
+    /// The id of the node whose box holds the point (px, py) of the picture,
+    /// in the scene shown, or -1: what a click or a tap on the picture is on.
+    node_at(px, py) {
+        const scene = this.scene;
+        if (scene === null)
+            return -1;
+        const view = this.view_now();
+        const [x, y] = view.invert([px, py]);
+        const half_x = scene.node_width / 2;
+        const half_y = scene.node_height / 2 * view.sx / view.sy;
+        for (const id of scene.order)
+            if (Math.abs(scene.x[id] - x) <= half_x && Math.abs(scene.y[id] - y) <= half_y)
+                return id;
+        return -1;
+    }
+
     /// The number of nodes drawn as elements now.
     drawn_nodes() {
         return this.layer.size;

@@ -306,7 +306,7 @@ function delete_steps(before, events, last, intro) {
                     `${moved}, which has no right child, now holds ${value}: it is the node to unlink.`});
         } else if (event.kind === 'unlinked') {
             const child = event.child;
-            start = parents_of(shown)[event.node];
+            start = event.node === found ? way.at(-1) ?? -1 : predecessor_parent(before, found);
             steps.push({kind: 'unlinked', label: `Node ${value} unlinked`, value, tree: event.tree, node: event.node,
                 marks: marks_of([[event.node, 'unlinked']]),
                 text: child >= 0 ? `The node holding ${value} is unlinked: its only child, ` +
@@ -334,9 +334,30 @@ function case_name(event, rotated) {
     return `${heavy}-${rotated.kind === 'rotated_single' ? heavy : inner}`;
 }
 
+// The parent of found's in-order predecessor in tree, found having two
+// children: the rightmost node of its left subtree.
+function predecessor_parent(tree, found) {
+    let parent = found;
+    for (let at = tree.left[found]; tree.right[at] >= 0; at = tree.right[at])
+        parent = at;
+    return parent;
+}
+
 // The ids from id up to top, its ancestor, in tree; [top] alone when id is
-// none or top is not above it.
+// none. Found by going down from top toward id's value, and where a node on
+// the way holds that value too, from the tree's parents.
 function walk_up(tree, id, top) {
+    if (id < 0)
+        return [top];
+    const value = tree.value[id];
+    const down = [];
+    for (let at = top; at >= 0; at = value < tree.value[at] ? tree.left[at] : tree.right[at]) {
+        down.push(at);
+        if (at === id)
+            return down.reverse();
+        if (tree.value[at] === value)
+            break;
+    }
     const parent = parents_of(tree);
     const walked = [];
     for (let at = id; at >= 0; at = parent[at]) {
@@ -395,7 +416,7 @@ function rotation_steps(before, rotated) {
         return [{kind: 'rotation', label: capital(turn.name), tree, node, direction: toward,
             marks: marks_of([[node, 'pivot'], [child, 'moved']]), text: capital(turn.text) + new_root(tree, child, name)}];
     }
-    const between = rotated_tree(before, child, right_heavy ? 'left' : 'right');
+    const between = rotated_tree(before, child, right_heavy ? 'left' : 'right', node);
     const first = single_rotation(before, child, gchild, away, name);
     const second = single_rotation(between, node, gchild, toward, name);
     return [

@@ -37,6 +37,8 @@ export function install_test_hook({session, player, picture, idle}) {
         hold_at: (t) => player.hold_at(t),
         /// Draws the picture now.
         draw_now: () => picture.draw_now(),
+        /// The id of the node at the point (x, y) of the picture, or -1.
+        node_at: (x, y) => picture.node_at(x, y),
         /// The number of nodes drawn as elements; of nodes the step marks.
         drawn_nodes: () => picture.drawn_nodes(),
         marked_nodes: () => step_shown()?.marks.size ?? 0,

@@ -91,18 +91,17 @@ export function in_order({root, size, left, right}) {
     return order;
 }
 
-/// The tree after one single rotation at id: its child on the side up
-/// ('left' or 'right') moves up into its place, id becomes that child's child
-/// on the other side, and the child's inner subtree moves across to id. The
-/// two nodes' heights are made again from their children's; every other
-/// node keeps its own.
-export function rotated(tree, id, up) {
+/// The tree after one single rotation at id (whose parent is parent, when
+/// it is known): its child on the side up ('left' or 'right') moves up into
+/// its place, id becomes that child's child on the other side, and the
+/// child's inner subtree moves across to id. The two nodes' heights are made
+/// again from their children's; every other node keeps its own.
+export function rotated(tree, id, up, parent = parents_of(tree)[id]) {
     const left = tree.left.slice();
     const right = tree.right.slice();
     const height = tree.height.slice();
     const [raising, lowering] = up === 'left' ? [left, right] : [right, left];
     const child = raising[id];
-    const parent = parents_of(tree)[id];
     raising[id] = lowering[child];
     lowering[child] = id;
     if (parent >= 0)
