@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 
 import {load_layout} from './listing_layout.mjs';
 import {listing_of, load_site, shape_of} from './model_support.mjs';
+import {make_random} from './scripts.mjs';
 import {test_arguments} from './support.mjs';
 
 const args = test_arguments();
@@ -30,6 +31,20 @@ async function steps_of_last(lines) {
     const listed = await timeline.run(bytes('list\n'));
     const listing = Buffer.concat(listed.output.filter((o) => o.fd === 1).map((o) => o.bytes)).toString();
     return Object.assign(result.steps.steps, {listing});
+}
+
+// Types count lines of a seeded random script into a new session, inserts
+// (a share of them) and deletes of values below range, and calls
+// visit(steps, line, command) with each line's steps.
+async function each_random_line({seed, count, range, inserts = 0.6}, visit) {
+    const random = make_random(seed);
+    const timeline = await Timeline.start(site.code);
+    for (let line = 0; line < count; line++) {
+        const command = random.chance(inserts) ? 'insert' : 'delete';
+        const {steps} = await timeline.run(bytes(`${command} ${random.below(range)}\n`));
+        visit(steps.steps, line, command);
+    }
+    timeline.release();
 }
 
 const mark_order = ['path', 'found', 'new', 'refreshed', 'pivot', 'moved', 'predecessor', 'unlinked'];
@@ -253,16 +268,12 @@ test('the steps of each case: their trees, marks and texts', async () => {
 
 test('each double rotation in two halves: the tree between them is the first rotation\'s, the second ends at the program\'s tree', async () => {
     const {rotated} = await site.module('tree.js');
-    const timeline = await Timeline.start(site.code);
-    const random = (await import('./scripts.mjs')).make_random(11);
     let halves = 0;
-    for (let line = 0; line < 3000; line++) {
-        const command = random.chance(0.65) ? 'insert' : 'delete';
-        const {steps} = await timeline.run(bytes(`${command} ${random.below(200)}\n`));
-        steps.steps.forEach((step, at) => {
+    await each_random_line({seed: 11, count: 3000, range: 200, inserts: 0.65}, (steps, line) => {
+        steps.forEach((step, at) => {
             if (step.half !== 1)
                 return;
-            const second = steps.steps[at + 1];
+            const second = steps[at + 1];
             const [pivot] = [...step.marks].find(([, marks]) => marks.includes('pivot'));
             const [gchild] = [...second.marks].find(([, marks]) => marks.includes('moved'));
             const between = step.tree;
@@ -276,30 +287,25 @@ test('each double rotation in two halves: the tree between them is the first rot
             assert.equal(second.half, 2);
             halves++;
         });
-    }
-    timeline.release();
+    });
     assert.ok(halves > 50, `${halves} double rotations`);
 });
 
 test('the heights a balance step shows are the way back up\'s, each node the parent of the one before, to the node out of balance', async () => {
     const {parents_of} = await site.module('tree.js');
-    const timeline = await Timeline.start(site.code);
-    const random = (await import('./scripts.mjs')).make_random(13);
     let seen = 0;
     // Few values, so that equal ones are many.
-    for (let line = 0; line < 3000; line++) {
-        const command = random.chance(0.6) ? 'insert' : 'delete';
-        const {steps} = await timeline.run(bytes(`${command} ${random.below(30)}\n`));
-        steps.steps.forEach((step, at) => {
+    await each_random_line({seed: 13, count: 3000, range: 30}, (steps, line, command) => {
+        steps.forEach((step, at) => {
             if (step.kind !== 'unbalanced')
                 return;
             const parent = parents_of(step.tree);
             const way = step.heights_on;
             // It starts at the new leaf, or at the parent the unlinked node
             // had.
-            const unlinked = steps.steps.findLastIndex((other, k) => k < at && other.kind === 'unlinked');
-            const start = command === 'insert' ? steps.steps.find((other) => other.kind === 'leaf').node :
-                parents_of(steps.steps[unlinked - 1].tree)[steps.steps[unlinked].node];
+            const unlinked = steps.findLastIndex((other, k) => k < at && other.kind === 'unlinked');
+            const start = command === 'insert' ? steps.find((other) => other.kind === 'leaf').node :
+                parents_of(steps[unlinked - 1].tree)[steps[unlinked].node];
             assert.equal(way[0], start, `line ${line}: ${way}`);
             way.slice(1).forEach((id, below) => assert.equal(parent[way[below]], id, `line ${line}: ${way}`));
             assert.equal(way.at(-1), step.node, `line ${line}`);
@@ -307,8 +313,7 @@ test('the heights a balance step shows are the way back up\'s, each node the par
                 right: step.tree.height_of(step.tree.right[step.node])});
             seen++;
         });
-    }
-    timeline.release();
+    });
     assert.ok(seen > 200, `${seen} balance steps`);
 });
 
@@ -399,19 +404,15 @@ test('every glide between two steps, at every tenth of its time: no box over ano
     const {make_scene} = await site.module('scene.js');
     const {make_glide, scene_of} = await site.module('glide.js');
     const lay_out = await load_tree_layout({wasmBinary: site.layout_binary});
-    const random = (await import('./scripts.mjs')).make_random(12);
-    const timeline = await Timeline.start(site.code);
     let glides = 0;
-    for (let line = 0; line < 600; line++) {
-        const command = random.chance(0.6) ? 'insert' : 'delete';
-        const {steps} = await timeline.run(bytes(`${command} ${random.below(60)}\n`));
+    await each_random_line({seed: 12, count: 600, range: 60}, (steps, line) => {
         for (const heights of [false, true]) {
             // The scenes as the player makes them: an unlinked node stands
             // where the step before had it.
             const scenes = [];
-            const room = heights || steps.steps.some((step) => step.heights_on !== undefined);
-            const note_room = steps.steps.some((step) => step.subtrees !== undefined);
-            steps.steps.forEach((step, at) => {
+            const room = heights || steps.some((step) => step.heights_on !== undefined);
+            const note_room = steps.some((step) => step.subtrees !== undefined);
+            steps.forEach((step, at) => {
                 const unlinks = [...step.marks.values()].some((names) => names.includes('unlinked'));
                 scenes.push(make_scene(step, lay_out(step.tree), {heights, room, note_room,
                     before: unlinks ? scenes[at - 1] : null}));
@@ -449,8 +450,7 @@ test('every glide between two steps, at every tenth of its time: no box over ano
                 glides++;
             }
         }
-    }
-    timeline.release();
+    });
     assert.ok(glides > 3000, `${glides} glides`);
 });
 
