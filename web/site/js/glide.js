@@ -111,8 +111,9 @@ function still(to) {
 
 const depth_of = (scene, id) => Math.round((scene.y[id] - scene.top - scene.level / 2) / scene.level);
 
-// Where the nodes of both scenes stand across while they change depth:
-// {x (by id), width}, or null when none changes depth. The nodes of the
+// Where the nodes of both scenes' trees stand across while they change
+// depth: {x and placed (by id: whether x is given), width, height}, or null
+// when none changes depth. The nodes of the
 // stretch of the in-order from the first that changes depth to the last
 // each get a column of their own, in in-order, centred where the stretch
 // stood as far as the nodes before it leave room; the nodes before it stay
@@ -166,12 +167,14 @@ function columns_between(from, to, role) {
     for (const x of after_left.values())
         shift = Math.max(shift, start + span + column - x);
     const x = new Float64Array(from.x.length);
+    const placed = new Uint8Array(from.x.length);
     let width = 0;
     order.forEach((id, rank) => {
         x[id] = rank < first ? from.x[id] : rank <= last ? start + (rank - first) * column : from.x[id] + shift;
+        placed[id] = 1;
         width = Math.max(width, x[id] + column / 2);
     });
-    return {x, width: Math.max(width, from.width, to.width), height: Math.max(from.height, to.height)};
+    return {x, placed, width: Math.max(width, from.width, to.width), height: Math.max(from.height, to.height)};
 }
 
 // The glide's phases, in order, each {name, length, end} (fractions of the
@@ -189,7 +192,7 @@ function phases_of({from, to, role, ids}, middle) {
             continue;
         const dy = Math.abs(to.y[id] - from.y[id]);
         moved.move = Math.max(moved.move, Math.abs(to.x[id] - from.x[id]), dy);
-        if (middle !== null) {
+        if (middle?.placed[id]) {
             moved.across = Math.max(moved.across, Math.abs(middle.x[id] - from.x[id]));
             moved.down = Math.max(moved.down, dy);
             moved.back = Math.max(moved.back, Math.abs(to.x[id] - middle.x[id]));
@@ -232,11 +235,11 @@ function frame_of(glide, middle, t) {
     for (let k = 0; k < ids.length; k++) {
         const id = ids[k];
         if (role[id] === both) {
-            if (middle === null) {
-                x[id] = from.x[id] + (to.x[id] - from.x[id]) * done.move;
-            } else {
+            if (middle?.placed[id]) {
                 const mid = middle.x[id];
                 x[id] = done.back > 0 ? mid + (to.x[id] - mid) * done.back : from.x[id] + (mid - from.x[id]) * done.across;
+            } else {
+                x[id] = from.x[id] + (to.x[id] - from.x[id]) * vertical;
             }
             y[id] = from.y[id] + (to.y[id] - from.y[id]) * vertical;
             alpha[id] = 1;
