@@ -237,7 +237,8 @@ function frame_of(glide, middle, t) {
         if (role[id] === both) {
             if (middle?.placed[id]) {
                 const mid = middle.x[id];
-                x[id] = done.back > 0 ? mid + (to.x[id] - mid) * done.back : from.x[id] + (mid - from.x[id]) * done.across;
+                x[id] = done.back > 0 ? mid + (to.x[id] - mid) * done.back :
+                    from.x[id] + (mid - from.x[id]) * done.across;
             } else {
                 x[id] = from.x[id] + (to.x[id] - from.x[id]) * vertical;
             }
@@ -264,7 +265,8 @@ function frame_of(glide, middle, t) {
 
 function extent_of({from, to, phases}, middle, t) {
     const done = progress_at(phases, t);
-    const toward = (a, b, e) => ({width: a.width + (b.width - a.width) * e, height: a.height + (b.height - a.height) * e});
+    const toward = (a, b, e) => ({width: a.width + (b.width - a.width) * e,
+        height: a.height + (b.height - a.height) * e});
     if (middle === null)
         return toward(from, to, done.move);
     return done.back > 0 ? toward(middle, to, done.back) : toward(from, middle, done.across);

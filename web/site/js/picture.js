@@ -129,7 +129,8 @@ export class TreeView {
             return;
         const w = this.container.clientWidth;
         const h = this.container.clientHeight;
-        const [half_x, half_y] = [scene.node_width * view.sx / 2 + fit_margin, scene.node_height * view.sx / 2 + fit_margin];
+        const half_x = scene.node_width * view.sx / 2 + fit_margin;
+        const half_y = scene.node_height * view.sx / 2 + fit_margin;
         const xs = ids.map((id) => scene.x[id] * view.sx + view.tx);
         const ys = ids.map((id) => scene.y[id] * view.sy + view.ty);
         const shift = (low, high, size, half) => {

@@ -34,7 +34,8 @@ export function reading_remarks(reading) {
     if (ignored !== '' && command === 'list')
         remarks.push(`list reads nothing after it: “${outside(ignored)}” is ignored.`);
     else if (ignored !== '' && takes_number)
-        remarks.push(`The rest of the line, “${outside(ignored)}”, is ignored: ${command} reads one word after it.`);
+        remarks.push(`The rest of the line, “${outside(ignored)}”, is ignored: ${command} reads one word ` +
+            'after it.');
     if (reading.unseen.length > 0)
         remarks.push('The line holds a NUL byte: the program sees nothing after it.');
     return remarks.filter((remark) => remark !== '').map((remark) => `${remark} `).join('');

@@ -29,8 +29,8 @@ const mebibyte = 1 << 20;
 //   ran({first, typed})       a run ended, first being its first line;
 //                             awaited before the session is idle again
 //   started()                 a session started; awaited likewise
-const no_hooks = {reset() {}, busy_changed() {}, status() {}, script_note() {}, wrote() {}, lines_changed() {}, steps_made() {},
-    async ran() {}, async started() {}};
+const no_hooks = {reset() {}, busy_changed() {}, status() {}, script_note() {}, wrote() {}, lines_changed() {},
+    steps_made() {}, async ran() {}, async started() {}};
 
 export class Session {
     /// memory_mib: the memory limit, in MiB; hooks: as above.

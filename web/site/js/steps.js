@@ -243,7 +243,8 @@ function insert_steps(before, events, last, intro) {
         `${capital(namer(before)(parent))} has no ${side} child: ${value} goes there.`;
     steps.push({kind: 'search', label: `Search for ${value}'s place`, tree: before, way,
         marks: marks_of(way.map((id) => [id, 'path'])),
-        text: intro + sentences(`Insert ${value}.`, way_down_text(linked.tree, way, value, leaf, namer(before)), place)});
+        text: intro + sentences(`Insert ${value}.`, way_down_text(linked.tree, way, value, leaf, namer(before)),
+            place)});
     steps.push({kind: 'leaf', label: `New leaf ${value}`, value, tree: linked.tree, node: leaf, parent,
         marks: marks_of([[leaf, 'new']]),
         text: parent < 0 ? `${value} is linked as the root, a leaf; its height is set on the way back up.` :
@@ -394,7 +395,8 @@ function unbalanced_step(event, rotated, shown_before, command, walked) {
         if (shown_before.height[id] !== tree.height[id])
             refreshed.push(id);
     return {kind: 'unbalanced', label: `${capital(name_of(node))} out of balance, ${label}`, tree, node, case: name,
-        heights_on: walked, subtrees: {node, left: tree.height_of(tree.left[node]), right: tree.height_of(tree.right[node])},
+        heights_on: walked,
+        subtrees: {node, left: tree.height_of(tree.left[node]), right: tree.height_of(tree.right[node])},
         marks: marks_of([...refreshed.map((id) => [id, 'refreshed']), [node, 'pivot']]),
         text: `${command === 'delete' ? `On the way back up, ${name_of(node)}` : capital(name_of(node))} is out ` +
             `of balance, ${label}: its ${heavy} subtree is two levels taller than its ${light}. ${why}`};
@@ -414,7 +416,8 @@ function rotation_steps(before, rotated) {
     if (rotated.kind === 'rotated_single') {
         const turn = single_rotation(before, node, child, toward, name);
         return [{kind: 'rotation', label: capital(turn.name), tree, node, direction: toward,
-            marks: marks_of([[node, 'pivot'], [child, 'moved']]), text: capital(turn.text) + new_root(tree, child, name)}];
+            marks: marks_of([[node, 'pivot'], [child, 'moved']]),
+            text: capital(turn.text) + new_root(tree, child, name)}];
     }
     const between = rotated_tree(before, child, right_heavy ? 'left' : 'right', node);
     const first = single_rotation(before, child, gchild, away, name);
@@ -474,7 +477,8 @@ function absent_step(tree, value, intro) {
     const last = way[way.length - 1];
     const end = way.length === 0 ? 'The tree is empty' : `${capital(name(last))} has no ` +
         `${value < tree.value[last] ? 'left' : 'right'} child`;
-    return {kind: 'absent', label: `${value} is not in the tree`, tree, way, marks: marks_of(way.map((id) => [id, 'path'])),
+    return {kind: 'absent', label: `${value} is not in the tree`, tree, way,
+        marks: marks_of(way.map((id) => [id, 'path'])),
         text: intro + sentences(`Delete ${value}.`, way_down_text(tree, way, value, -1, name),
             `${end}: ${value} is not in the tree, and nothing changes.`)};
 }
