@@ -128,22 +128,88 @@ function native_listings(lines) {
 
 let downloads = null;
 
+// Downloads go to a folder of the test's own, each file under its
+// download's id.
+async function allow_downloads() {
+    if (downloads !== null)
+        return;
+    downloads = path.join(work, 'downloads');
+    mkdirSync(downloads);
+    await browser.send('Browser.setDownloadBehavior',
+        {behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true});
+}
+
 // Clicks the download button id and resolves to the file it gives: {name,
 // bytes}.
 async function download(page, id) {
-    if (downloads === null) {
-        downloads = path.join(work, 'downloads');
-        mkdirSync(downloads);
-        // Each file is saved under its download's id.
-        await browser.send('Browser.setDownloadBehavior',
-            {behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true});
-    }
+    await allow_downloads();
     const began = browser.event('Browser.downloadWillBegin', undefined);
     const done = browser.event('Browser.downloadProgress', undefined, (event) => event.state === 'completed');
     await page.evaluate(`document.getElementById(${JSON.stringify(id)}).click()`);
     const [{guid, suggestedFilename}, completed] = await Promise.all([began, done]);
     assert.equal(completed.guid, guid);
     return {name: suggestedFilename, bytes: readFileSync(path.join(downloads, guid))};
+}
+
+// The file the download button id offers, {name, bytes}, taken as the page
+// hands it to the browser, which then downloads nothing: the browser stops a
+// page that starts too many downloads.
+async function exported(page, id) {
+    const {name, base64} = await page.evaluate(`(async () => {
+        const click = HTMLAnchorElement.prototype.click;
+        let link = null;
+        HTMLAnchorElement.prototype.click = function () {
+            link = {name: this.download, href: this.href};
+        };
+        try {
+            document.getElementById(${JSON.stringify(id)}).click();
+        } finally {
+            HTMLAnchorElement.prototype.click = click;
+        }
+        const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+        let text = '';
+        for (const byte of bytes)
+            text += String.fromCharCode(byte);
+        return {name: link.name, base64: btoa(text)};
+    })()`);
+    return {name, bytes: Buffer.from(base64, 'base64')};
+}
+
+// Starts a new session whose program cannot start, its memory refused, and
+// waits for the page to say so; the next starts as before.
+async function fail_new_session(page) {
+    await page.evaluate(`(() => {
+        window.test_memory = WebAssembly.Memory;
+        WebAssembly.Memory = function () { throw new Error('a test made this memory fail'); };
+    })()`);
+    await page.evaluate('document.getElementById("new-session").click()');
+    await page.wait_for('document.getElementById("status").textContent.startsWith("The program could not be started")');
+    await idle(page);
+    await page.evaluate('WebAssembly.Memory = window.test_memory');
+}
+
+// Clicks each of the download buttons ids in turn; resolves to the names of
+// the files each click offered, as the page hands them to the browser.
+async function offered_downloads(page, ids) {
+    await allow_downloads();
+    return page.evaluate(`(() => {
+        const offered = [];
+        const click = HTMLAnchorElement.prototype.click;
+        HTMLAnchorElement.prototype.click = function () {
+            if (this.download)
+                offered.push(this.download);
+            return click.call(this);
+        };
+        try {
+            return ${JSON.stringify(ids)}.map((id) => {
+                offered.length = 0;
+                document.getElementById(id).click();
+                return [...offered];
+            });
+        } finally {
+            HTMLAnchorElement.prototype.click = click;
+        }
+    })()`);
 }
 
 if (args.group === 'session') {
@@ -515,6 +581,146 @@ if (args.group === 'scripts') {
         assert.deepEqual([...svg.matchAll(/data-value="(-?\d+)"/g)].map((m) => Number(m[1])), [1, 2, 3]);
     });
 
+    test('every SVG file the page writes is XML, whatever a line holds: what XML does not allow shows as an escape', async () => {
+        const page = await open_page();
+        await type_line(page, 'insert 5');
+        const lines = [
+            [0xef, 0xbf, 0xbf],  // U+FFFF
+            [0x61, 0xef, 0xbf, 0xbe, 0x62],  // U+FFFE between letters
+            [0x78, 0x01, 0x0b, 0x1b, 0x7f, 0x79],  // controls
+            [0xed, 0xa0, 0x80, 0x20, 0xed, 0xb0, 0x80],  // surrogates, each alone
+            [0xc2, 0x80, 0xc2, 0x9f, 0xff, 0xfe],  // C1 controls, bytes that are no UTF-8
+            [0x66, 0x6f, 0x6f, 0xe2, 0x80, 0xae, 0x67, 0x6e, 0x70, 0x2e, 0x65, 0x78, 0x65],  // a right-to-left override
+            [...Buffer.from('insert 6 '), 0xef, 0xbf, 0xbf, 0x00, 0xef, 0xbf, 0xbe],
+        ];
+        const folder = path.join(work, 'svg-files');
+        mkdirSync(folder, {recursive: true});
+        for (const [index, line] of lines.entries()) {
+            await page.evaluate(`window.avltree_page.run_line(${JSON.stringify(line)})`);
+            await idle(page);
+            for (const id of ['download-picture', 'download-steps']) {
+                const {name, bytes} = await exported(page, id);
+                writeFileSync(path.join(folder, `${index}-${name}`), bytes);
+            }
+        }
+        // Every file, and every file in each zip, parsed by an XML parser
+        // (expat's): the captions' text as it reads.
+        const parsed = run(['python3', '-c', 'import io, json, os, sys, zipfile\n' +
+            'import xml.etree.ElementTree as xml\n' +
+            'folder = sys.argv[1]\n' +
+            'files = []\n' +
+            'for name in sorted(os.listdir(folder)):\n' +
+            '    data = open(os.path.join(folder, name), "rb").read()\n' +
+            '    if name.endswith(".zip"):\n' +
+            '        archive = zipfile.ZipFile(io.BytesIO(data))\n' +
+            '        files += [(name + "/" + inner, archive.read(inner)) for inner in archive.namelist()]\n' +
+            '    else:\n' +
+            '        files.append((name, data))\n' +
+            'out = {}\n' +
+            'for name, data in files:\n' +
+            '    try:\n' +
+            '        root = xml.fromstring(data)\n' +
+            '        out[name] = [" ".join("".join(t.itertext()).split()) for t in root.iter("{http://www.w3.org/2000/svg}text")\n' +
+            '            if "caption" in t.get("class", "")]\n' +
+            '    except xml.ParseError as error:\n' +
+            '        out[name] = "not XML: " + str(error)\n' +
+            'print(json.dumps(out))\n', folder]);
+        assert.equal(parsed.status, 0, parsed.stderr.toString());
+        const files = JSON.parse(parsed.stdout.toString());
+        // A picture and a step a line, but the insert's four steps.
+        assert.equal(Object.keys(files).length, lines.length * 2 + 3, Object.keys(files).join(' '));
+        assert.deepEqual(Object.entries(files).filter(([, captions]) => typeof captions === 'string'), []);
+        const title = (name) => files[name][0];
+        assert.match(title('0-tree.svg'), /^Line 2 of 2: \u2068?<U\+FFFF>\u2069?$/);
+        assert.match(title('1-tree.svg'), /: \u2068?a<U\+FFFE>b\u2069?$/);
+        assert.match(title('2-tree.svg'), /: \u2068?x\^A\^K\^\[\^\?y\u2069?$/);
+        assert.match(title('6-tree.svg'), /: \u2068?insert 6 <U\+FFFF>\^@<U\+FFFE>\u2069?$/);
+    });
+
+    test('outside text, a line\'s words and a file\'s name, isolated from the page\'s own sentences, in the page and in its SVG files', async () => {
+        const page = await open_page();
+        await type_line(page, 'insert 5');
+        // foo, a right-to-left override, then gnp.exe: "fooexe.png" on the
+        // screen.
+        const word = 'foo\u202egnp.exe';
+        await page.evaluate(`window.avltree_page.run_line(new TextEncoder().encode(${JSON.stringify(word)}))`);
+        await idle(page);
+        await page.evaluate('document.getElementById("end-input").click()');
+        await idle(page);
+        await page.evaluate(`(() => {
+            const data = new DataTransfer();
+            data.items.add(new File(['insert 1\\n'], ${JSON.stringify(word + '.txt')}));
+            document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+        })()`);
+        await page.wait_for('!document.getElementById("script-note").hidden');
+        await page.evaluate('window.avltree_page.go_to(1, 0)');
+        await idle(page);
+        // The session list makes its rows at the next frame.
+        await page.wait_for('document.querySelectorAll("#session-list .row").length === 2');
+        // Each text that holds the override, where the page shows it: the
+        // whole of an element of its own, which is isolated.
+        const holders = await page.evaluate(`(() => {
+            const found = [];
+            for (const id of ['line-label', 'step-heading', 'narration', 'steps', 'session-list', 'script-note']) {
+                const walker = document.createTreeWalker(document.getElementById(id), NodeFilter.SHOW_TEXT);
+                for (let text = walker.nextNode(); text !== null; text = walker.nextNode()) {
+                    if (!text.data.includes('\u202e'))
+                        continue;
+                    const element = text.parentElement;
+                    found.push({id, text: element.textContent, whole: element.childNodes.length === 1,
+                        isolated: getComputedStyle(element).unicodeBidi});
+                }
+            }
+            return found;
+        })()`);
+        const where = holders.map(({id}) => id);
+        for (const id of ['line-label', 'step-heading', 'narration', 'steps', 'session-list', 'script-note'])
+            assert.ok(where.includes(id), `${id}: ${JSON.stringify(holders)}`);
+        for (const holder of holders) {
+            assert.ok([word, word + '.txt'].includes(holder.text), JSON.stringify(holder));
+            assert.deepEqual([holder.whole, holder.isolated], [true, 'isolate'], JSON.stringify(holder));
+        }
+        // The sentence goes on to the right of the word, as it reads.
+        const order = await page.evaluate(`(() => {
+            const narration = document.getElementById('narration');
+            const outside = narration.querySelector('bdi');
+            const rest = document.createRange();
+            const after = outside.nextSibling;
+            rest.setStart(after, 0);
+            rest.setEnd(after, after.data.indexOf('not a command'));
+            return [outside.getBoundingClientRect().right, rest.getBoundingClientRect().left, after.data.slice(0, 16)];
+        })()`);
+        assert.ok(order[0] <= order[1] + 0.5, JSON.stringify(order));
+        await page.screenshot(path.join(args.artifacts, 'outside-text.png'));
+        // In the picture's SVG file, the word is isolated too.
+        const svg = (await exported(page, 'download-picture')).bytes.toString();
+        const isolated = await page.evaluate(`(() => {
+            const svg = new DOMParser().parseFromString(${JSON.stringify(svg)}, 'image/svg+xml').documentElement;
+            document.body.append(svg);
+            const found = [...svg.querySelectorAll('text')].filter((text) => text.textContent.includes('\u202e'))
+                .map((text) => [...text.childNodes].filter((part) => part.textContent.includes('\u202e'))
+                    .map((part) => [part.nodeName, part.nodeName === 'tspan' ? getComputedStyle(part).unicodeBidi : '']));
+            svg.remove();
+            return found;
+        })()`);
+        assert.ok(isolated.length >= 2, JSON.stringify(isolated));
+        for (const parts of isolated)
+            assert.deepEqual(parts, parts.map(() => ['tspan', 'isolate']), JSON.stringify(isolated));
+    });
+
+    test('each download happens once, and none throws, also when no line is shown', async () => {
+        const page = await open_page();
+        await type_line(page, 'insert 1');
+        const all = ['download-steps', 'download-picture', 'download-listing', 'download-session', 'download-commands'];
+        assert.deepEqual(await offered_downloads(page, all),
+            [['line-1-steps.zip'], ['tree.svg'], ['listing.txt'], ['session.txt'], ['commands.txt']]);
+        // A program that cannot start: no line is shown, and the session is
+        // empty.
+        await fail_new_session(page);
+        assert.deepEqual(await offered_downloads(page, all), [[], [], [], ['session.txt'], ['commands.txt']]);
+        assert.deepEqual(page.errors, []);
+    });
+
     test('a large tree: 100,000 random inserts, an overview that zooms, never 100,000 elements', async () => {
         const page = await open_page();
         const random = make_random(5);
@@ -570,6 +776,18 @@ if (args.group === 'scripts') {
         await page.evaluate('document.getElementById("line-back").click()');
         await idle(page);
         await page.wait_for('document.getElementById("tree-summary").textContent.startsWith("99,999 nodes")', 60000);
+        // Zoomed in, a new leaf far from the nodes in view is brought into
+        // view.
+        await type_line(page, 'insert -2147483648');
+        const drawn = await picture(page);
+        assert.deepEqual(marked(drawn, 'new'), [-2147483648]);
+        const inside = await page.evaluate(`(() => {
+            const node = document.querySelector('#picture .node.new rect.box').getBoundingClientRect();
+            const box = document.getElementById('picture').getBoundingClientRect();
+            return node.left >= box.left && node.right <= box.right && node.top >= box.top && node.bottom <= box.bottom;
+        })()`);
+        assert.ok(inside);
+        assert.ok(drawn.length > 1 && drawn.length <= 1500, `${drawn.length} nodes drawn`);
     });
 
     test('offline: everything the page loads comes from its own folder', async () => {
@@ -675,27 +893,43 @@ async function show_step(page, line, step) {
 if (args.group === 'steps') {
     const inserts = (values) => values.map((value) => `insert ${value}`);
     const insert_kinds = ['search', 'leaf', 'heights', 'unbalanced', 'rotation', 'final'];
+    const double_kinds = ['search', 'leaf', 'heights', 'unbalanced', 'rotation', 'rotation', 'final'];
     const cases = [
         {name: 'right-right', lines: inserts([10, 20, 30]), kinds: insert_kinds,
             labels: ['Search for 30\'s place', 'New leaf 30', 'Heights refreshed', '10 out of balance, h3 b+2',
                 'Left rotation at 10', 'Done'],
             trees: ['10(.,20)', '10(.,20(.,30))', '10(.,20(.,30))', '10(.,20(.,30))', '20(10,30)', '20(10,30)'],
-            pivots: {3: 10, 4: 10}, moved: {4: [20]}},
+            pivots: {3: 10, 4: 10}, moved: {4: [20]},
+            heights: {2: '30 h1 b0, 20 h2 b+1, 10 h3 b+2'}, note: {3: '10: left 0, right 2: b+2'}},
         {name: 'left-left', lines: inserts([30, 20, 10]), kinds: insert_kinds,
             labels: ['Search for 10\'s place', 'New leaf 10', 'Heights refreshed', '30 out of balance, h3 b-2',
                 'Right rotation at 30', 'Done'],
             trees: ['30(20,.)', '30(20(10,.),.)', '30(20(10,.),.)', '30(20(10,.),.)', '20(10,30)', '20(10,30)'],
-            pivots: {3: 30, 4: 30}, moved: {4: [20]}},
-        {name: 'left-right', lines: inserts([30, 10, 20]), kinds: insert_kinds,
+            pivots: {3: 30, 4: 30}, moved: {4: [20]},
+            heights: {2: '10 h1 b0, 20 h2 b-1, 30 h3 b-2'}, note: {3: '30: left 2, right 0: b-2'}},
+        // A double rotation in two halves: the tree between them, which the
+        // program never holds, is the page's own.
+        {name: 'left-right', lines: inserts([30, 10, 20]), kinds: double_kinds,
             labels: ['Search for 20\'s place', 'New leaf 20', 'Heights refreshed', '30 out of balance, h3 b-2',
-                'Left rotation at 10, then right rotation at 30', 'Done'],
-            trees: ['30(10,.)', '30(10(.,20),.)', '30(10(.,20),.)', '30(10(.,20),.)', '20(10,30)', '20(10,30)'],
-            pivots: {3: 30, 4: 30}, moved: {4: [10, 20]}},
-        {name: 'right-left', lines: inserts([10, 30, 20]), kinds: insert_kinds,
+                'Left rotation at 10', 'Right rotation at 30', 'Done'],
+            trees: ['30(10,.)', '30(10(.,20),.)', '30(10(.,20),.)', '30(10(.,20),.)', '30(20(10,.),.)', '20(10,30)',
+                '20(10,30)'],
+            pivots: {3: 30, 4: 30, 5: 30}, moved: {4: [10, 20], 5: [20]},
+            heights: {2: '20 h1 b0, 10 h2 b+1, 30 h3 b-2'}, note: {3: '30: left 2, right 0: b-2'}},
+        {name: 'right-left', lines: inserts([10, 30, 20]), kinds: double_kinds,
             labels: ['Search for 20\'s place', 'New leaf 20', 'Heights refreshed', '10 out of balance, h3 b+2',
-                'Right rotation at 30, then left rotation at 10', 'Done'],
-            trees: ['10(.,30)', '10(.,30(20,.))', '10(.,30(20,.))', '10(.,30(20,.))', '20(10,30)', '20(10,30)'],
-            pivots: {3: 10, 4: 10}, moved: {4: [20, 30]}},
+                'Right rotation at 30', 'Left rotation at 10', 'Done'],
+            trees: ['10(.,30)', '10(.,30(20,.))', '10(.,30(20,.))', '10(.,30(20,.))', '10(.,20(.,30))', '20(10,30)',
+                '20(10,30)'],
+            pivots: {3: 10, 4: 10, 5: 10}, moved: {4: [20, 30], 5: [20]},
+            heights: {2: '20 h1 b0, 30 h2 b-1, 10 h3 b+2'}, note: {3: '10: left 0, right 2: b+2'}},
+        {name: 'a delete that rotates twice at one node', lines: [...inserts([5, 3, 8, 4]), 'delete 8'],
+            kinds: ['search', 'unlinked', 'unbalanced', 'rotation', 'rotation', 'final'],
+            labels: ['Search for 8', 'Node 8 unlinked', '5 out of balance, h3 b-2', 'Left rotation at 3',
+                'Right rotation at 5', 'Done'],
+            trees: ['5(3(.,4),8)', '5(3(.,4),.)', '5(3(.,4),.)', '5(4(3,.),.)', '4(3,5)', '4(3,5)'],
+            pivots: {2: 5, 3: 5, 4: 5}, moved: {3: [3, 4], 4: [4]},
+            heights: {2: '5 h3 b-2'}, note: {2: '5: left 2, right 0: b-2'}},
         {name: 'a delete that rotates twice', lines: [...inserts([5, 3, 8, 2, 4, 7, 10, 1, 6, 9, 11, 12]), 'delete 4'],
             kinds: ['search', 'unlinked', 'unbalanced', 'rotation', 'unbalanced', 'rotation', 'final'],
             labels: ['Search for 4', 'Node 4 unlinked', '3 out of balance, h3 b-2', 'Right rotation at 3',
@@ -704,8 +938,17 @@ if (args.group === 'steps') {
                 '5(3(2(1,.),.),8(7(6,.),10(9,11(.,12))))', '5(2(1,3),8(7(6,.),10(9,11(.,12))))',
                 '5(2(1,3),8(7(6,.),10(9,11(.,12))))', '8(5(2(1,3),7(6,.)),10(9,11(.,12)))',
                 '8(5(2(1,3),7(6,.)),10(9,11(.,12)))'],
-            pivots: {2: 3, 3: 3, 4: 5, 5: 5}, moved: {3: [2], 5: [8]}},
+            pivots: {2: 3, 3: 3, 4: 5, 5: 5}, moved: {3: [2], 5: [8]},
+            heights: {2: '3 h3 b-2', 4: '3 h1 b0, 2 h2 b0, 5 h5 b+2'},
+            note: {2: '3: left 2, right 0: b-2', 4: '5: left 2, right 4: b+2'}},
     ];
+
+    // The heights a case shows on the picture, with Heights off, at its
+    // balance steps: the nodes on the way back up, each with its height and
+    // balance; the node out of balance also shows its two subtrees' heights
+    // side by side.
+    for (const c of cases)
+        c.heights[c.kinds.indexOf('unbalanced')] ??= c.heights[c.kinds.indexOf('heights')];
 
     test('each case\'s steps: their names, the pivot apart from the nodes moved, and each step\'s tree', async () => {
         const page = await open_page();
@@ -721,9 +964,21 @@ if (args.group === 'steps') {
                 await show_step(page, line, step);
                 const trace = `${c.name}, step ${step + 1}`;
                 await assert_picture_is(page, listing_of_shape(c.trees[step]), trace);
+                assert.equal(await page.evaluate('window.avltree_page.listing()'), listing_of_shape(c.trees[step]), trace);
                 const nodes = await picture(page);
                 assert.deepEqual(marked(nodes, 'pivot'), c.pivots[step] === undefined ? [] : [c.pivots[step]], trace);
                 assert.deepEqual(marked(nodes, 'moved').sort((a, b) => a - b), c.moved[step] ?? [], trace);
+                const {heights, notes} = await page.evaluate(`(() => {
+                    const nodes = [...document.querySelectorAll('#picture .node')];
+                    const text = (node, name) => node.querySelector('.' + name)?.textContent;
+                    return {heights: nodes.filter((node) => text(node, 'height')).map((node) =>
+                        [node.dataset.value, text(node, 'height')]),
+                    notes: nodes.filter((node) => text(node, 'note')).map((node) =>
+                        node.dataset.value + ': ' + text(node, 'note'))};
+                })()`);
+                const expected_heights = (c.heights[step] ?? '').split(', ').filter((part) => part !== '');
+                assert.deepEqual(heights.map((pair) => pair.join(' ')).sort(), expected_heights.sort(), `${trace}: heights`);
+                assert.deepEqual(notes, c.note[step] ? [c.note[step]] : [], `${trace}: the subtrees note`);
                 // The step's text is announced, and highlighted in the list.
                 texts[c.name].push(await text_of(page, 'narration'));
                 assert.equal(await page.evaluate('document.getElementById("narration").getAttribute("aria-live")'),
@@ -739,6 +994,43 @@ if (args.group === 'steps') {
             assert.equal((await shown(page)).step, 1, c.name);
         }
         writeFileSync(path.join(args.artifacts, 'case-texts.json'), JSON.stringify(texts, null, 2));
+    });
+
+    const key = (page) => page.evaluate('[...document.querySelectorAll("#step-marks li")].map((item) => item.textContent)');
+
+    test('the key at a two-child delete names each node by its role and the value it held when the command began', async () => {
+        const page = await open_page();
+        await new_session_of(page, [...inserts([5, 3, 8, 2, 4, 7, 10, 1, 6, 9, 11, 12]), 'delete 5']);
+        const told = await shown(page);
+        assert.deepEqual(told.kinds.slice(0, 3), ['search', 'predecessor', 'unlinked']);
+        const keys = [];
+        for (const step of [0, 1, 2]) {
+            await show_step(page, 12, step);
+            keys.push(await key(page));
+        }
+        assert.deepEqual(keys, [
+            ['5: the value found'],
+            ['5 (now 4): the value found', '4 (now 5): the predecessor, whose value moves up'],
+            ['4 (now 5): unlinked, leaving the tree'],
+        ]);
+        await show_step(page, 12, 1);
+        await page.screenshot(path.join(args.artifacts, 'two-child-delete-key.png'));
+    });
+
+    test('equal values are told apart in the text as in the picture', async () => {
+        const page = await open_page();
+        await new_session_of(page, inserts([10, 10, 10]));
+        const told = await shown(page);
+        assert.deepEqual(told.labels.slice(3, 5), ['The third 10 out of balance, h3 b-2', 'Right rotation at the third 10']);
+        await show_step(page, 2, 4);
+        assert.equal(await text_of(page, 'narration'), 'Right rotation at the third 10: its left child the second 10 ' +
+            'moves up into its place, and the third 10 becomes the second 10\'s right child. The second 10 is the new root.');
+        // The picture numbers them alike.
+        const nodes = await page.evaluate(`[...document.querySelectorAll('#picture .node')].map((node) =>
+            [node.querySelector('.copy').textContent, [...node.classList].filter((name) => name !== 'node').join(' ')])`);
+        assert.deepEqual(nodes.sort(), [['#1', ''], ['#2', 'moved'], ['#3', 'pivot']]);
+        assert.deepEqual(await key(page), ['the third 10: out of balance: the rotation turns about it',
+            'the second 10: moved by the rotation']);
     });
 
     // The positions of the picture's nodes, by value, as drawn now: the
@@ -780,36 +1072,161 @@ if (args.group === 'steps') {
         }
     }
 
-    test('a glide starts at the last step\'s layout and ends at this one\'s, each node itself all the way', async () => {
-        const page = await open_page({}, 'index.html', 'normal');
+    // For each case, each of its rotations: the glide into its step from
+    // the step before, begun; visit(c, line, step) reads it.
+    async function each_rotation_glide(page, visit) {
         for (const c of cases) {
             await new_session_of(page, c.lines);
             const line = c.lines.length - 1;
-            const rotation = c.kinds.indexOf('rotation');
-            await page.evaluate(`window.avltree_page.go_to(${line}, ${rotation - 1})`);
-            await page.evaluate(`window.avltree_page.go_to(${line}, ${rotation})`);
-            await page.evaluate('window.avltree_page.hold_at(0)');
-            const start = await positions(page);
-            assert_laid_out(start, await layout_of(page, listing_of_shape(c.trees[rotation - 1])), `${c.name} at 0`);
-            await page.evaluate('window.avltree_page.hold_at(0.5)');
-            const middle = await positions(page);
-            await page.evaluate('window.avltree_page.hold_at(1)');
-            const end = await positions(page);
-            assert_laid_out(end, await layout_of(page, listing_of_shape(c.trees[rotation])), `${c.name} at 1`);
+            for (let step = 1; step < c.kinds.length; step++) {
+                if (c.kinds[step] !== 'rotation')
+                    continue;
+                await show_step(page, line, step - 1);
+                await page.evaluate(`window.avltree_page.go_to(${line}, ${step})`);
+                await visit(c, line, step);
+            }
+        }
+    }
+
+    test('a glide starts at the last step\'s layout and ends at this one\'s, each node itself all the way', async () => {
+        const page = await open_page({}, 'index.html', 'normal');
+        await each_rotation_glide(page, async (c, line, rotation) => {
+            const trace = `${c.name}, step ${rotation + 1}`;
+            const at = [];
+            for (const t of [0, 0.5, 1]) {
+                await page.evaluate(`window.avltree_page.hold_at(${t})`);
+                at.push(await positions(page));
+            }
+            const [start, middle, end] = at;
+            assert_laid_out(start, await layout_of(page, listing_of_shape(c.trees[rotation - 1])), `${trace} at 0`);
+            assert_laid_out(end, await layout_of(page, listing_of_shape(c.trees[rotation])), `${trace} at 1`);
             let moved = 0;
             for (const value of Object.keys(end)) {
-                assert.equal(start[value].id, end[value].id, `${c.name}: ${value} is one element`);
-                for (const axis of ['x', 'y']) {
-                    const [low, high] = [start, end].map((at) => at[value][axis]).sort((a, b) => a - b);
-                    assert.ok(middle[value][axis] >= low - 0.5 && middle[value][axis] <= high + 0.5,
-                        `${c.name}: ${value} midway`);
-                }
+                assert.equal(start[value].id, end[value].id, `${trace}: ${value} is one element`);
+                assert.equal(middle[value].id, end[value].id, `${trace}: ${value} is one element midway`);
                 moved += Math.hypot(end[value].x - start[value].x, end[value].y - start[value].y) > 5 ? 1 : 0;
             }
-            assert.ok(moved > 0, c.name);
+            assert.ok(moved > 0, trace);
             // The glide was to take time; a test's frame needs none.
             assert.equal((await shown(page)).glide_ms, 700);
+        });
+    });
+
+    // The picture as drawn now: each node's box, by value, and the edges,
+    // as segments between two points, in the picture's own pixels.
+    const drawing = (page) => page.evaluate(`(() => {
+        window.avltree_page.draw_now();
+        const svg = document.querySelector('#picture svg').getBoundingClientRect();
+        const boxes = {};
+        for (const node of document.querySelectorAll('#picture .node:not(.ghost)')) {
+            const {left, top, right, bottom} = node.querySelector('rect.box').getBoundingClientRect();
+            boxes[node.dataset.value] = {left: left - svg.left, top: top - svg.top, right: right - svg.left,
+                bottom: bottom - svg.top};
         }
+        const edges = [];
+        for (const path of document.querySelectorAll('#picture path.edge'))
+            for (const [, x1, y1, x2, y2] of path.getAttribute('d').matchAll(/M([-\\d.]+) ([-\\d.]+)L([-\\d.]+) ([-\\d.]+)/g))
+                edges.push({from: [x1, y1].map(Number), to: [x2, y2].map(Number), opacity: Number(path.getAttribute('opacity'))});
+        return {boxes, edges};
+    })()`);
+
+    // The parent of each value of a tree written as listing_of_shape takes
+    // it, by value (the root's is null).
+    const parents_of_shape = (shape) => {
+        const parents = {};
+        const stack = [];
+        let value = '';
+        for (const c of shape + ' ') {
+            if (/[-\d]/.test(c)) {
+                value += c;
+                continue;
+            }
+            if (value !== '') {
+                parents[value] = stack.at(-1) ?? null;
+                stack.push(value);
+                value = '';
+                if (c !== '(')
+                    stack.pop();
+            }
+            if (c === ')')
+                stack.pop();
+        }
+        return parents;
+    };
+
+    test('each rotation\'s glide, at every tenth of its time: no node box over another, every edge drawn from the node it will hang from', async () => {
+        const page = await open_page({}, 'index.html', 'slow');
+        await each_rotation_glide(page, async (c, line, step) => {
+            const parents = parents_of_shape(c.trees[step]);
+            for (let tenth = 0; tenth <= 10; tenth++) {
+                const trace = `${c.name}, step ${step + 1}, at ${tenth / 10}`;
+                await page.evaluate(`window.avltree_page.hold_at(${tenth / 10})`);
+                const {boxes, edges} = await drawing(page);
+                const values = Object.keys(boxes);
+                assert.deepEqual(values.sort(), Object.keys(parents).sort(), trace);
+                for (let i = 0; i < values.length; i++) {
+                    for (let j = i + 1; j < values.length; j++) {
+                        const [a, b] = [boxes[values[i]], boxes[values[j]]];
+                        assert.ok(a.right <= b.left + 0.5 || b.right <= a.left + 0.5 || a.bottom <= b.top + 0.5 ||
+                            b.bottom <= a.top + 0.5, `${trace}: ${values[i]} and ${values[j]} overlap`);
+                    }
+                }
+                // The edges are the next tree's, whole, between the nodes'
+                // centres where they are now.
+                const centre = (value) => [(boxes[value].left + boxes[value].right) / 2,
+                    (boxes[value].top + boxes[value].bottom) / 2];
+                const near = (p, q) => Math.hypot(p[0] - q[0], p[1] - q[1]) < 1;
+                const wanted = values.filter((value) => parents[value] !== null);
+                assert.equal(edges.length, wanted.length, `${trace}: the edges`);
+                for (const value of wanted) {
+                    assert.ok(edges.some((edge) => edge.opacity === 1 && near(edge.from, centre(parents[value])) &&
+                        near(edge.to, centre(value))), `${trace}: ${value} hangs from ${parents[value]}`);
+                }
+            }
+        });
+    });
+
+    test('a point of the picture names the node whose box holds it, as a click on a node needs', async () => {
+        const page = await open_page();
+        await new_session_of(page, inserts([20, 10, 30, 5]));
+        for (const zoom of [false, true]) {
+            if (zoom)
+                await page.evaluate('document.getElementById("zoom-in").click()');
+            const found = await page.evaluate(`(() => {
+                window.avltree_page.draw_now();
+                const picture = document.getElementById('picture').getBoundingClientRect();
+                return [...document.querySelectorAll('#picture .node')].map((node) => {
+                    const box = node.querySelector('rect.box').getBoundingClientRect();
+                    const at = (x, y) => window.avltree_page.node_at(x - picture.left, y - picture.top);
+                    return [node.dataset.id, at(box.left + 2, box.top + box.height / 2),
+                        at(box.right - 2, box.bottom - 2), at(box.left - 3, box.top - 3)];
+                });
+            })()`);
+            assert.equal(found.length, 4);
+            for (const [id, left, corner, outside] of found)
+                assert.deepEqual([left, corner, outside], [Number(id), Number(id), -1], `node ${id}, zoomed ${zoom}`);
+        }
+    });
+
+    test('Play at instant: the line\'s last step, then the next line\'s; at the session\'s last it says so', async () => {
+        const page = await open_page();
+        await new_session_of(page, inserts([10, 20, 30]));
+        await page.evaluate('window.avltree_page.go_to(1, 0)');
+        const played = [];
+        for (let press = 0; press < 3; press++) {
+            await page.evaluate('document.getElementById("play").click()');
+            await idle(page);
+            const {line, step, playing} = await shown(page);
+            played.push([line, step, playing, await page.evaluate('document.getElementById("player-note").hidden')]);
+        }
+        assert.deepEqual(played, [[1, 3, false, true], [2, 5, false, true], [2, 5, false, false]]);
+        assert.equal(await text_of(page, 'player-note'), 'This is the last step of the last line. At the speed ' +
+            'instant, Play shows each line\'s last step at once; choose a slower speed to watch the steps.');
+        assert.equal(await page.evaluate('document.getElementById("player-note").getAttribute("role")'), 'status');
+        // The next step shown takes the note away.
+        await page.evaluate('document.getElementById("first-step").click()');
+        await idle(page);
+        assert.equal(await page.evaluate('document.getElementById("player-note").hidden'), true);
     });
 
     test('with reduced motion the nodes do not glide, but the steps still play', async () => {
@@ -913,6 +1330,12 @@ if (args.group === 'steps') {
         const values = Array.from({length: 30}, () => random.below(24) * 37 - 400);
         await new_session_of(page, inserts(values));
         await page.evaluate('document.getElementById("show-heights").click()');
+        // Each label is drawn at the size its box was made for, as the SVG
+        // files draw it.
+        await page.evaluate('window.avltree_page.draw_now()');
+        assert.deepEqual(await page.evaluate(`[...new Set([...document.querySelectorAll('#picture .node text')]
+            .map((text) => text.getAttribute('class') + ' ' + getComputedStyle(text).fontSize))].sort()`),
+        ['copy 10px', 'height 10px', 'value 13px']);
         for (const zoom of [1, 1.5, 1.5, 1 / 3, 1 / 1.5, 1 / 1.5]) {
             await page.evaluate(`(() => {
                 const picture = document.getElementById('picture');
@@ -982,15 +1405,8 @@ if (args.group === 'steps') {
         assert.match(await text_of(page, 'status'), /^The lines could not be run: a test made this send fail/);
         assert.equal(await page.evaluate('document.getElementById("command").disabled'), false);
         assert.equal(await page.evaluate('document.getElementById("new-session").disabled'), false);
-        await page.evaluate(`(() => {
-            window.test_memory = WebAssembly.Memory;
-            WebAssembly.Memory = function () { throw new Error('a test made this memory fail'); };
-        })()`);
-        await page.evaluate('document.getElementById("new-session").click()');
-        await page.wait_for('document.getElementById("status").textContent.startsWith("The program could not be started")');
-        await idle(page);
+        await fail_new_session(page);
         assert.equal(await page.evaluate('document.getElementById("new-session").disabled'), false);
-        await page.evaluate('WebAssembly.Memory = window.test_memory');
         await page.evaluate('document.getElementById("new-session").click()');
         await page.wait_for('!document.getElementById("command").disabled');
         await type_line(page, 'insert 3');
@@ -1032,7 +1448,11 @@ if (args.group === 'steps') {
     test('the help: the colours, the controls, and the four cases drawn from the program\'s trees', async () => {
         const page = await open_page();
         await page.evaluate('document.getElementById("help-button").click()');
-        await page.wait_for('document.querySelectorAll("#help-cases figure img").length === 8');
+        // A picture before each case's rotations, and one after each
+        // rotation, a double rotation's two halves each.
+        await page.wait_for('document.querySelectorAll("#help-cases figure img").length === 10');
+        assert.deepEqual(await page.evaluate('[...document.querySelectorAll("#help-cases figure")].map((f) => ' +
+            'f.querySelectorAll("img").length)'), [2, 2, 3, 3]);
         assert.equal(await page.evaluate('document.getElementById("help").open'), true);
         assert.deepEqual(await page.evaluate('[...document.querySelectorAll("#help-cases figcaption")].map((c) => c.textContent)'), [
             'Left-left: insert 30, 20, 10. Right rotation at 30.', 'Right-right: insert 10, 20, 30. Left rotation at 10.',
@@ -1043,6 +1463,11 @@ if (args.group === 'steps') {
             'decodeURIComponent(image.src.slice(image.src.indexOf(",") + 1)))');
         for (const svg of pictures)
             assert.match(svg, /^<svg xmlns="http:\/\/www.w3.org\/2000\/svg".*class="node pivot"/s);
+        // The double rotations' trees between their halves: each node's
+        // value, top to bottom.
+        const levels = (svg) => [...svg.matchAll(/data-value="(\d+)" transform="translate\([\d.]+ ([\d.]+)\)"/g)]
+            .sort((a, b) => a[2] - b[2]).map((m) => Number(m[1]));
+        assert.deepEqual([pictures[5], pictures[8]].map(levels), [[30, 20, 10], [10, 20, 30]]);
         assert.ok(await page.evaluate('document.querySelectorAll("#help-colours li").length') >= 8);
         await page.screenshot(path.join(args.artifacts, 'help.png'));
         assert.equal(await page.evaluate('document.querySelector("a[href=\'manual.html\']") !== null'), true);

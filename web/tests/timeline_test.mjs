@@ -15,6 +15,7 @@ import {run, test_arguments} from './support.mjs';
 const args = test_arguments();
 const site = await load_site(args.site);
 const {Timeline} = await site.module('timeline.js');
+const {Checkpoints, spacing_after} = await site.module('checkpoints.js');
 const {smallest_memory_limit} = await site.module('run.js');
 
 // The lines of script, without their newlines.
@@ -53,6 +54,49 @@ function native_trees(lines, at = null) {
 }
 
 const empty_listing = '$\n';
+
+test('the checkpoint rule, without a program: a share of the nodes the tree may have by then', () => {
+    // [nodes at the last checkpoint, the fewest lines, lines to the next]
+    const rows = [[0, 1000, 1000], [3000, 1000, 1000], [3003, 1000, 1001], [30000, 1000, 10000],
+        [100000, 1000, 33334], [100001, 1000, 100001], [0, 60, 60], [300, 60, 100]];
+    for (const [size, least, lines] of rows)
+        assert.equal(spacing_after(size, least), lines, `${size} nodes, ${least} lines at least`);
+    // A script that inserts a node a line, a checkpoint taken each time one
+    // falls due: each comes once the lines since the last number a quarter
+    // (a half, past 100,000 nodes) of the tree's nodes, and not a line later.
+    const checkpoints = new Checkpoints(60);
+    let last = {index: -1, size: 0};
+    for (let index = 0; index < 250000; index++) {
+        if (checkpoints.next_due(index) !== index)
+            continue;
+        const size = index + 1;
+        const since = index - last.index;
+        const share = last.size <= 100000 ? 1 / 4 : 1 / 2;
+        assert.ok(since >= 60 && since >= share * size, `line ${index}: ${since} lines, ${size} nodes`);
+        assert.ok(since === 60 || since - 1 < share * (size - 1), `line ${index}: not due a line sooner`);
+        checkpoints.add(index, {values: new Int32Array(size), heights: new Int32Array(size)});
+        last = {index, size};
+    }
+    assert.ok(checkpoints.length > 10 && last.index > 200000, `${checkpoints.length} checkpoints`);
+    // A line past its due, where the checkpoint due was not taken: due at
+    // once.
+    assert.equal(new Checkpoints(60).next_due(500), 500);
+});
+
+test('checkpoints thinned where two stand closest, to the budget', () => {
+    const checkpoints = new Checkpoints();
+    // 100 bytes each: 20 values and 20 heights.
+    for (const index of [10, 20, 25, 40])
+        checkpoints.add(index, {values: new Int32Array(20), heights: new Int32Array(20)});
+    assert.equal(checkpoints.bytes(), 400);
+    checkpoints.thin_to(300, 50);
+    assert.deepEqual(checkpoints.list.map((c) => c.index), [10, 25, 40]);
+    // The last one's neighbour after it is the end of the lines.
+    checkpoints.thin_to(100, 50);
+    assert.deepEqual(checkpoints.list.map((c) => c.index), [25]);
+    assert.equal(checkpoints.before(25), null);
+    assert.equal(checkpoints.before(26).index, 25);
+});
 
 test('the tree after any line, and each line\'s steps, are those of the native program', async () => {
     for (const seed of [1, 2, 3]) {
@@ -181,7 +225,7 @@ test('the timeline releases each program it no longer needs, and all of them onc
     for (let index = lines.length - 2; index > lines.length - 40; index -= 3) {
         await timeline.steps_of(index);
         // The spare program, started for the next replay, once it has.
-        await timeline.spare;
+        await timeline.programs.spare;
         assert.equal(open(), timeline.programs_held(), `back to line ${index}`);
     }
     assert.ok(made.length > 12 && timeline.programs_held() <= 3, `${made.length} made, ${timeline.programs_held()} held`);

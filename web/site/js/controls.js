@@ -9,7 +9,7 @@
 // arrows, and a button or a check box takes Space); Page Up and Page Down go
 // to the previous and the next command from anywhere. In the command box, ↑
 // and ↓ recall lines and Ctrl+D on an empty line ends the input.
-import {zoom_factor} from './picture.js';
+import {zoom_step} from './gestures.js';
 
 const element = (id) => document.getElementById(id);
 
@@ -66,8 +66,8 @@ export function wire_controls(actions) {
     click('last-step', actions.latest);
     element('speed').addEventListener('change', (event) => actions.set_speed(event.target.value));
     element('show-heights').addEventListener('change', (event) => actions.set_heights(event.target.checked));
-    click('zoom-in', () => actions.zoom(zoom_factor));
-    click('zoom-out', () => actions.zoom(1 / zoom_factor));
+    click('zoom-in', () => actions.zoom(zoom_step));
+    click('zoom-out', () => actions.zoom(1 / zoom_step));
     click('zoom-fit', actions.fit);
     click('zoom-change', actions.zoom_to_change);
     for (const what of ['steps', 'picture', 'listing', 'session', 'commands'])

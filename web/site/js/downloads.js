@@ -2,10 +2,38 @@
 // each; a line's steps as one zip of numbered SVG pictures, since browsers
 // stop a page that starts many downloads at once.
 import {svg_text} from './svg_file.js';
+import {listing_text} from './tree.js';
 import {zip_parts} from './zip.js';
 
+/// Offers one download, what being one of the Download menu's: 'session'
+/// (output() giving the parts the program wrote) and 'commands' (commands()
+/// giving the session's lines' bytes) always; 'listing', 'picture' and 'steps' of the step shown
+/// ({line, steps, step}, as the player has it, with label, the line's label,
+/// and scene_of(line_steps, index) its scenes), none when no step is shown.
+export function download_what(what, {output, commands, shown, label, scene_of}) {
+    if (what === 'session') {
+        download('session.txt', 'text/plain', output());
+        return;
+    }
+    if (what === 'commands') {
+        download('commands.txt', 'text/plain', [commands()]);
+        return;
+    }
+    if (shown === null)
+        return;
+    const step = shown.steps.steps[shown.step];
+    if (what === 'listing')
+        download('listing.txt', 'text/plain', [listing_text(step.tree)]);
+    else if (what === 'picture')
+        download('tree.svg', 'image/svg+xml', [svg_text(scene_of(shown.steps, shown.step),
+            {caption: {title: label, text: step.text}})]);
+    else if (what === 'steps')
+        download(`${shown.line < 0 ? 'before' : `line-${shown.line + 1}`}-steps.zip`, 'application/zip',
+            steps_zip(shown.steps, label, (index) => scene_of(shown.steps, index)));
+}
+
 /// Offers parts (Blob parts) as the file name, of type.
-export function download(name, type, parts) {
+function download(name, type, parts) {
     const url = URL.createObjectURL(new Blob(parts, {type}));
     const link = document.createElement('a');
     link.href = url;
@@ -16,11 +44,11 @@ export function download(name, type, parts) {
     setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
-/// The steps of a line as a zip of SVG files, one a step, numbered:
-/// step-01.svg and on, each captioned with title (the line's label), the
-/// step's number and label, and its text. scene_of(index) gives step
-/// index's scene.
-export function steps_zip(line_steps, title, scene_of) {
+// The steps of a line as a zip of SVG files, one a step, numbered:
+// step-01.svg and on, each captioned with title (the line's label), the
+// step's number and label, and its text. scene_of(index) gives step index's
+// scene.
+function steps_zip(line_steps, title, scene_of) {
     const encoder = new TextEncoder();
     const {steps} = line_steps;
     const digits = String(steps.length).length;

@@ -2,8 +2,12 @@
 // 30"), the step's number and text (announced by screen readers, in an
 // aria-live region), the marks on the picture with the values they are on,
 // and the line's steps as a numbered list, the step shown highlighted; a
-// click on one goes there.
+// click on one goes there. The line's text, and any word of it a step
+// quotes, is outside text, isolated in the page's sentences
+// (outside_text.js).
 import {printable_start} from './bytes.js';
+import {node_name} from './naming.js';
+import {outside, show_sentence} from './outside_text.js';
 import {mark_meanings, mark_order} from './palette.js';
 
 // Of a line, at most this many characters show in its label; the Commands
@@ -24,7 +28,7 @@ export function line_label(count, index, line, not_run) {
         return `Before the first of ${count_text(count)} lines`;
     const {text, cut} = printable_start(line, label_line_limit);
     const whole = cut ? ` (${count_text(line.length)} bytes; the Commands download has the whole line)` : '';
-    return `Line ${index + 1} of ${count}${not_run ? ' (not run)' : ''}: ${text}${whole}`;
+    return `Line ${index + 1} of ${count}${not_run ? ' (not run)' : ''}: ${outside(text)}${whole}`;
 }
 
 export class Narration {
@@ -34,6 +38,7 @@ export class Narration {
         this.elements = elements;
         this.on_choose = on_choose;
         this.listed = null;  // the line steps listed, and from which step
+        this.label = '';  // the label shown, as line_label made it
         elements.list.addEventListener('click', (event) => {
             const item = event.target.closest('[data-step]');
             if (item)
@@ -41,21 +46,21 @@ export class Narration {
         });
     }
 
-    /// Shows step index of line_steps, under label.
+    /// Shows step index of line_steps, under label (line_label's).
     show(label, line_steps, index) {
         const {steps} = line_steps;
         const step = steps[index];
         const e = this.elements;
-        e.label.textContent = label;
-        e.heading.textContent = steps.length > 1 ? `Step ${index + 1} of ${count_text(steps.length)}: ${step.label}` :
-            step.label;
-        if (e.text.textContent !== step.text)
-            e.text.textContent = step.text;
+        this.label = label;
+        show_sentence(e.label, label);
+        show_sentence(e.heading, steps.length > 1 ?
+            `Step ${index + 1} of ${count_text(steps.length)}: ${step.label}` : step.label);
+        show_sentence(e.text, step.text);
         this.show_marks(step);
         this.list(line_steps, index);
     }
 
-    // The marks of the step, each with the values it is on.
+    // The marks of the step, each with the nodes it is on.
     show_marks(step) {
         const on = new Map();
         for (const [id, names] of step.marks)
@@ -64,8 +69,7 @@ export class Narration {
         const items = mark_order.filter((name) => on.has(name)).reverse().map((name) => {
             const item = document.createElement('li');
             item.className = `key ${name}`;
-            const values = on.get(name).map((id) => step.tree.value[id]);
-            item.textContent = `${values.join(', ')}: ${mark_meanings[name]}`;
+            item.textContent = `${on.get(name).map((id) => key_name(step, id)).join(', ')}: ${mark_meanings[name]}`;
             return item;
         });
         this.elements.marks.replaceChildren(...items);
@@ -83,7 +87,7 @@ export class Narration {
                 const button = document.createElement('button');
                 button.type = 'button';
                 button.dataset.step = String(k);
-                button.textContent = steps[k].label;
+                show_sentence(button, steps[k].label);
                 item.append(button);
                 items.push(item);
             }
@@ -99,6 +103,17 @@ export class Narration {
             scroll_to_show(list, current.parentElement);
         }
     }
+}
+
+// A marked node's name in the key: by the value it held when its command
+// began (the step's start), and where it holds another now, that one too;
+// among equal values, as the step's picture numbers them, or a node the step
+// unlinked, as its command's start did.
+function key_name({start, tree}, id) {
+    const now = node_name(tree, id);
+    if (start === undefined || id >= start.slots || start.value[id] === tree.value[id])
+        return now ?? node_name(start, id);
+    return `${node_name(start, id)} (now ${now ?? tree.value[id]})`;
 }
 
 /// Scrolls box (positioned, and scrolling) so that item, inside it, shows;

@@ -4,9 +4,16 @@
 // world units (scene.js sizes).
 import {sizes} from './scene.js';
 
-/// The parts of a node with labels ({value, copy, heights}) in a box width
-/// by height.
-export function node_parts(labels, width, height) {
+// The subtrees note: how far its middle stands above the box, and the room
+// around its text.
+const note_gap = 14;
+const note_padding = 3;
+
+/// The parts of a node with labels ({value, copy, heights, note,
+/// note_anchor}; scene.js's labels_of) in a box width wide and height tall
+/// at most: a box without a heights line is the height of one line.
+export function node_parts(labels, width, room) {
+    const height = labels.heights === '' ? Math.min(room, sizes.line_height) : room;
     const corner = labels.heights === '' ? height / 2 : 10;
     const ring = 4;
     const value_width = labels.value.length * sizes.value_font * sizes.char_em;
@@ -27,6 +34,16 @@ export function node_parts(labels, width, height) {
     if (labels.heights !== '')
         parts.push(['text', {class: 'height', x: 0, y: height / 2 - sizes.heights_line / 2 - 3,
             'dominant-baseline': 'central', 'text-anchor': 'middle'}, labels.heights]);
+    if (labels.note !== '') {
+        const note_width = labels.note.length * sizes.small_font * sizes.char_em + 2 * note_padding;
+        const anchor = labels.note_anchor;
+        const x = {start: -width / 2 + note_padding, middle: 0, end: width / 2 - note_padding}[anchor];
+        const left = {start: -width / 2, middle: -note_width / 2, end: width / 2 - note_width}[anchor];
+        const y = -height / 2 - note_gap;
+        parts.push(['rect', {class: 'note-box', x: left, y: y - sizes.small_font / 2 - note_padding,
+            width: note_width, height: sizes.small_font + 2 * note_padding, rx: 3}],
+        ['text', {class: 'note', x, y, 'dominant-baseline': 'central', 'text-anchor': anchor}, labels.note]);
+    }
     return parts;
 }
 

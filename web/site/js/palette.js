@@ -52,6 +52,8 @@ export function tree_rules(colour) {
         `.node .copy,.node .height{fill:${colour('muted')};font-size:10px}`,
         `.node .ring{display:none;fill:none;stroke:${colour('pivot')};stroke-width:2}`,
         `.node.ghost{opacity:.55}`,
+        `.node rect.note-box{fill:${colour('bg')};stroke:${colour('pivot')};stroke-width:1}`,
+        `.node .note{fill:${colour('fg')};font-size:10px}`,
     ];
     for (const mark of mark_order)
         rules.push(`.node.${mark} rect.box{fill:${colour(`${mark}-fill`)};stroke:${colour(mark)};stroke-width:2.5}`);
@@ -65,7 +67,7 @@ export function page_rules() {
     const properties = (palette) => Object.entries(palette).map(([name, value]) => `--${name}:${value}`).join(';');
     return `:root{${properties(palettes.light)}}\n` +
         `@media (prefers-color-scheme: dark){:root{${properties(palettes.dark)}}}\n` +
-        tree_rules((name) => `var(--${name})`).replace(/^\./gm, 'svg.tree .');
+        tree_rules((name) => `var(--${name})`).replace(/(^|,)\./gm, '$1svg.tree .');
 }
 
 /// The colours of the reader's scheme now, by name.

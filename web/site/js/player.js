@@ -1,8 +1,9 @@
 // Where the reader is in the session, a line and one of its steps, and
-// playing through them: each move to a step glides the picture from the
-// step before (glide.js), on a clock, and while playing the next step comes
-// once the reader has had time to read this one. The frames themselves are
-// a function of the step and a fraction alone; only this module keeps time.
+// playing through them: each move to a step hands the picture the glide from
+// the step before (glide.js), when it starts and how long it takes, and
+// while playing the next step comes once the glide has ended and the reader
+// has had time to read the step. The frames themselves are a function of the
+// step and a fraction alone, and the picture alone asks for them.
 //
 // Lines are numbered from 0; line -1 is the empty tree before the first.
 // The steps of a line come from source.steps_of(line), which resolves to
@@ -27,17 +28,20 @@ export const speeds = {
 const wait_ms = 150;
 
 export class Player {
-    /// source: {length (lines), steps_of(line)}; picture: a TreeView;
-    /// lay_out: tree_layout.js's; on_show(line, line_steps, step): told of
-    /// every step shown; on_wait(line): told when a line's steps take a
-    /// while; on_error(line, error): they could not be made.
-    constructor({source, picture, lay_out, on_show = () => {}, on_wait = () => {}, on_error = () => {}}) {
+    /// source: {length (lines), steps_of(line)}; picture: a TreeView
+    /// (picture.js); lay_out: tree_layout.js's; on_show(line, line_steps,
+    /// step): told of every step shown; on_wait(line): told when a line's
+    /// steps take a while; on_error(line, error): they could not be made;
+    /// on_note(text): told what a move that went nowhere could not do.
+    constructor({source, picture, lay_out, on_show = () => {}, on_wait = () => {}, on_error = () => {},
+        on_note = () => {}}) {
         this.source = source;
         this.picture = picture;
         this.lay_out = lay_out;
         this.on_show = on_show;
         this.on_wait = on_wait;
         this.on_error = on_error;
+        this.on_note = on_note;
         this.generation = 0;  // of the source: a reset makes a new one
         this.speed = 'normal';
         this.reduced_motion = typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
@@ -46,19 +50,16 @@ export class Player {
         this.target = null;  // {line, step}: the last move asked for; step may be 'last'
         this.loading = null;
         this.playing = false;
-        this.clock = null;  // {glide, start, duration}
         this.timer = 0;
-        this.frame = 0;
         this.scenes = new WeakMap();  // line steps to their scenes, by step
     }
 
     /// Forgets what is shown, for a new session.
-    reset(source) {
+    reset() {
         this.shown = null;
         this.target = null;
         this.pause();
         this.generation++;
-        this.source = source;
         this.scenes = new WeakMap();
     }
 
@@ -144,16 +145,25 @@ export class Player {
         return shown === null || shown.line === this.source.length - 1 && shown.step === shown.steps.steps.length - 1;
     }
 
+    /// Plays from the step shown. At the speed instant, shows at once the
+    /// last step of the line shown, or once that is shown, of the next line.
     play() {
         if (this.speed === 'instant') {
             this.pause();
-            return this.go_to(this.shown?.line ?? this.source.length - 1, 'last');
+            const shown = this.shown;
+            if (shown === null || shown.step < shown.steps.steps.length - 1)
+                return this.go_to(shown?.line ?? this.source.length - 1, 'last');
+            if (shown.line + 1 < this.source.length)
+                return this.go_to(shown.line + 1, 'last');
+            this.on_note('This is the last step of the last line. At the speed instant, Play shows each line\'s ' +
+                'last step at once; choose a slower speed to watch the steps.');
+            return Promise.resolve();
         }
         this.playing = true;
         this.notify();
         if (this.at_end() && this.shown !== null)
             return this.go_to(this.shown.line, 0);
-        if (this.clock === null)
+        if (!this.picture.gliding)
             this.schedule_next();
         return Promise.resolve();
     }
@@ -190,18 +200,24 @@ export class Player {
             this.on_show(this.shown.line, this.shown.steps, this.shown.step);
     }
 
-    /// The scene of step index of line_steps, made once.
+    /// The scene of step index of line_steps, made once. A line of which
+    /// some step shows heights, or a subtrees note, has room for them in all
+    /// its scenes, so that its nodes keep their size and place from step to
+    /// step.
     scene_of(line_steps, index) {
         let made = this.scenes.get(line_steps);
         if (made === undefined || made.heights !== this.heights) {
-            made = {heights: this.heights, scenes: []};
+            const {steps} = line_steps;
+            made = {heights: this.heights, room: this.heights || steps.some((step) => step.heights_on !== undefined),
+                note_room: steps.some((step) => step.subtrees !== undefined), scenes: []};
             this.scenes.set(line_steps, made);
         }
         if (made.scenes[index] === undefined) {
             const step = line_steps.steps[index];
             const unlinks = [...step.marks.values()].some((names) => names.includes('unlinked'));
             const before = unlinks && index > 0 ? this.scene_of(line_steps, index - 1) : null;
-            made.scenes[index] = make_scene(step, this.lay_out(step.tree), {heights: this.heights, before});
+            made.scenes[index] = make_scene(step, this.lay_out(step.tree), {heights: this.heights, room: made.room,
+                note_room: made.note_room, before});
         }
         return made.scenes[index];
     }
@@ -215,45 +231,17 @@ export class Player {
         const from = glide && same_run && this.glide_ms() > 0 ? this.scene_of(last.steps, last.step) : null;
         this.shown = {line, steps: line_steps, step: index};
         this.target = null;
-        this.start_glide(make_glide(from, to));
+        // A new leaf, wherever it is, is seen.
+        this.picture.bring_into_view(to, [...to.marks].filter(([, names]) => names.includes('new')).map(([id]) => id));
+        this.picture.play(make_glide(from, to), {duration: from === null ? 0 : this.glide_ms(),
+            on_end: () => this.schedule_next()});
         this.notify();
-    }
-
-    start_glide(glide) {
-        cancelAnimationFrame(this.frame);
-        const duration = glide.from === null ? 0 : this.glide_ms();
-        this.clock = duration > 0 ? {glide, start: performance.now(), duration} : null;
-        this.picture.show(glide, duration > 0 ? 0 : 1);
-        this.picture.draw_now();
-        if (this.clock !== null)
-            this.frame = requestAnimationFrame(() => this.tick());
-        else
-            this.schedule_next();
-    }
-
-    tick() {
-        const clock = this.clock;
-        if (clock === null)
-            return;
-        const t = Math.min(1, (performance.now() - clock.start) / clock.duration);
-        this.picture.show(clock.glide, t);
-        this.picture.draw_now();
-        if (t < 1) {
-            this.frame = requestAnimationFrame(() => this.tick());
-            return;
-        }
-        this.clock = null;
-        this.schedule_next();
     }
 
     /// Stops the clock and shows the glide into the step shown at fraction
     /// t, drawn at once: for a test, which reads the picture then.
     hold_at(t) {
-        const glide = this.clock?.glide ?? this.picture.glide;
-        cancelAnimationFrame(this.frame);
-        this.clock = null;
         this.pause();
-        this.picture.show(glide, t);
-        this.picture.draw_now();
+        this.picture.hold(t);
     }
 }

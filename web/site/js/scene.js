@@ -5,17 +5,20 @@
 // Every label sits inside its node's box: the value, with a small copy
 // number where equal values repeat ("#2": the second of them in in-order),
 // and, with heights on, a second line, "h3 b+1" (height 3, the right subtree
-// a level taller than the left; steps.js's height_label). The boxes are all
-// as wide as the widest label needs, and the layout's columns and levels are
-// that wide and tall and a gap more, so no two labels overlap; an edge runs
-// between its nodes' centres, beneath their boxes, and its nodes' levels are
-// a gap apart, so it crosses no label.
+// a level taller than the left; steps.js's height_label). With heights off,
+// the nodes a step's heights explain (its heights_on) have that line too.
+// The boxes are all as wide as the widest label needs, and the layout's
+// columns and levels are that wide and tall and a gap more, so no two labels
+// overlap; an edge runs between its nodes' centres, beneath their boxes, and
+// its nodes' levels are a gap apart, so it crosses no label. The one label
+// outside a box is a step's subtrees note ("left 2, right 0: b-2"), in the
+// gap above its node.
 //
 // A node that a step unlinks is no longer in its tree: it is drawn as a
 // ghost, where the step before had it, and every other node stays where the
 // step before had it too, only the links changed; the step after moves the
 // nodes to their new places.
-import {height_label} from './steps.js';
+import {height_label, subtrees_label} from './steps.js';
 import {in_order} from './tree.js';
 
 /// Sizes in world units; a font's character is its size times char_em wide
@@ -29,6 +32,8 @@ export const sizes = {
     heights_line: 12,
     column_gap: 8,
     level_gap: 34,
+    // Above the root, room for a subtrees note over it.
+    note_room: 10,
 };
 
 /// What a scene's state says of an id: no node, a node of the tree, or a
@@ -60,26 +65,34 @@ function copy_numbers(tree, order) {
     return {numbers, most};
 }
 
-/// The node's labels: {value, copy ('' for none), heights ('' when off)}.
+/// The node's labels: {value, copy ('' for none), heights ('' when not
+/// shown), note ('' for none) and note_anchor (where the note's text is
+/// anchored: 'middle', or 'start' or 'end' at the box's side, so that it
+/// stays in the picture)}.
 export function labels_of(scene, id) {
     if (scene.state[id] === ghost)
         return scene.ghosts.get(id);
-    const {tree} = scene;
+    const {tree, note} = scene;
     const copy = scene.copies[id];
     return {
         value: String(tree.value[id]),
         copy: copy > 0 ? `#${copy}` : '',
-        heights: scene.heights ? height_label(tree.height[id], tree.balance_of(id)) : '',
+        heights: scene.heights || scene.heights_on.has(id) ? height_label(tree.height[id], tree.balance_of(id)) : '',
+        note: note?.node === id ? note.text : '',
+        note_anchor: note?.node === id ? note.anchor : 'middle',
     };
 }
 
-/// The scene of step ({tree, marks}) laid out by layout; with heights, the
-/// heights line in every box. before is the step before's scene, where the
-/// nodes this step unlinked stand, or null. By id: state, x and y (the
-/// box's centre), rank (in in-order, -1 for none), copies, parent; order,
-/// the ids in in-order; the boxes' size, the column's and the level's, and
-/// the whole picture's.
-export function make_scene(step, layout, {heights = false, before = null} = {}) {
+/// The scene of step ({tree, marks}, and heights_on and subtrees when it
+/// has them) laid out by layout; with heights, the heights line in every box;
+/// with room, boxes and levels with room for it, where it shows or not; with
+/// note_room, room above the root for a subtrees note. before is the step
+/// before's scene, where the nodes this step unlinked stand, or null. By id:
+/// state, x and y (the box's centre), rank (in in-order, -1 for none),
+/// copies, parent; order, the ids in in-order; the boxes' size, the
+/// column's and the level's, the room above the root (top), and the whole
+/// picture's size.
+export function make_scene(step, layout, {heights = false, room = heights, note_room = false, before = null} = {}) {
     const {tree, marks} = step;
     const order = in_order(tree);
     const {numbers: copies, most: longest_copy} = copy_numbers(tree, order);
@@ -90,12 +103,13 @@ export function make_scene(step, layout, {heights = false, before = null} = {}) 
         String(tree.value[order[order.length - 1]]).length);
     const tallest = tree.root < 0 ? 0 : tree.height[tree.root] + 1;
     const copy_width = longest_copy > 0 ? text_width(String(longest_copy).length + 1, sizes.small_font) + 2 : 0;
-    const heights_width = heights ? text_width(height_label(tallest, -2).length, sizes.small_font) : 0;
-    const node_height = sizes.line_height + (heights ? sizes.heights_line : 0);
+    const heights_width = room ? text_width(height_label(tallest, -2).length, sizes.small_font) : 0;
+    const node_height = sizes.line_height + (room ? sizes.heights_line : 0);
     const node_width = Math.ceil(Math.max(node_height,
         Math.max(text_width(longest_value, sizes.value_font) + copy_width, heights_width) + sizes.padding));
     const column = node_width + sizes.column_gap;
     const level = node_height + sizes.level_gap;
+    const top = note_room ? sizes.note_room : 0;
     const x = new Float64Array(tree.slots);
     const y = new Float64Array(tree.slots);
     const state = new Uint8Array(tree.slots);
@@ -107,7 +121,7 @@ export function make_scene(step, layout, {heights = false, before = null} = {}) 
         rank[id] = at;
         state[id] = in_tree;
         x[id] = layout.x[id] * column + column / 2;
-        y[id] = layout.depth[id] * level + level / 2;
+        y[id] = top + layout.depth[id] * level + level / 2;
         if (left[id] >= 0)
             parent[left[id]] = id;
         if (right[id] >= 0)
@@ -129,10 +143,21 @@ export function make_scene(step, layout, {heights = false, before = null} = {}) 
             }
         }
     }
+    const width = stays ? before.width : tree.size === 0 ? column : (layout.width + 1) * column;
     return {
         tree, marks, heights, order, rank, state, x, y, copies, ghosts, parent,
-        node_width, node_height, column, level,
-        width: stays ? before.width : tree.size === 0 ? column : (layout.width + 1) * column,
-        height: stays ? before.height : Math.max(layout.levels, 1) * level,
+        heights_on: new Set(step.heights_on ?? []), note: step.subtrees ? note_of(step.subtrees, x, width) : null,
+        node_width, node_height, column, level, top, width,
+        height: stays ? before.height : top + Math.max(layout.levels, 1) * level,
     };
+}
+
+// The subtrees note on its node, standing at x[node] in a picture width
+// wide: {node, text, anchor}.
+function note_of(subtrees, x, width) {
+    const text = subtrees_label(subtrees);
+    const half = text_width(text.length, sizes.small_font) / 2;
+    const at = x[subtrees.node];
+    const anchor = at - half < 0 ? 'start' : at + half > width ? 'end' : 'middle';
+    return {node: subtrees.node, text, anchor};
 }

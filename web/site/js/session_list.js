@@ -4,9 +4,12 @@
 // session of a million lines costs no more than one of twenty.
 //
 // A line's outcome is known once its steps have been made: at once for a
-// line typed, when it is first shown for a line of a script.
+// line typed, when it is first shown for a line of a script. A line is
+// outside text: it shows isolated, in an element of its own, as do the words
+// of it an outcome quotes (outside_text.js).
 import {printable_start} from './bytes.js';
 import {scroll_to_show} from './narration.js';
+import {show_sentence} from './outside_text.js';
 
 // Each row's height in pixels, as the style sheet gives it, and the rows
 // made beyond those in view.
@@ -66,7 +69,7 @@ export class SessionList {
         this.outcomes.set(index, text);
         const row = this.rows.get(index);
         if (row && index < this.first_unrun)
-            row.querySelector('.outcome').textContent = text;
+            show_sentence(row.querySelector('.outcome'), text);
     }
 
     /// Highlights line index (-1: none), scrolled into view.
@@ -142,7 +145,7 @@ export class SessionList {
         line.textContent = printable_start(this.line_of(index), row_line_limit).text;
         const outcome = document.createElement('span');
         outcome.className = 'outcome';
-        outcome.textContent = index >= this.first_unrun ? 'not run' : this.outcomes.get(index) ?? '';
+        show_sentence(outcome, index >= this.first_unrun ? 'not run' : this.outcomes.get(index) ?? '');
         row.append(number, line, outcome);
         if (index === this.current)
             row.setAttribute('aria-current', 'true');

@@ -6,33 +6,28 @@
 // script) runs in one go, unwatched, but for its last line; a line typed
 // runs watched. A line watched has its steps at once; the steps of an
 // earlier line, and the trees before and after it, are made again in a
-// program of their own (a replay), which starts from a checkpoint: a copy of
-// the tree after some line, restored into a fresh program, which then runs
-// only the lines after it. The program's behaviour depends on its tree alone,
-// so a replay makes the very trees the session's program made. Only where
-// the session's program ran out of memory does a replay start from the
-// first line, since where memory runs out depends on all that came before.
+// program of their own (a replay), which starts from a checkpoint
+// (checkpoints.js, which says when one falls due): a copy of the tree after
+// some line, restored into a fresh program, which then runs only the lines
+// after it. The program's behaviour depends on its tree alone, so a replay
+// makes the very trees the session's program made. Only where the session's
+// program ran out of memory does a replay start from the first line, since
+// where memory runs out depends on all that came before.
 //
-// Checkpoints are kept in in-order (values and heights: five bytes a node),
-// taken as lines run. One falls due once the lines since the last one number
-// a quarter of the nodes the tree may have by then (a third of those it had
-// at the last one), and a thousand at least: copying a node costs a small
-// part of what running a line does, so the copies add a small part to a
-// script's run, and a replay runs no more lines than that. Past 100,000
-// nodes, whose copy no longer stays in the cache and costs more a node, it
-// is half of them (as many as at the last one). With the steps kept of recent lines, they stay within a
-// memory budget; past it, checkpoints are thinned where they stand closest.
-//
-// The timeline owns the programs it starts: it releases each once it no
-// longer needs it (a replay replaced, a search done), and all of them when it
-// is released itself.
+// Checkpoints are taken as lines run. With the steps kept of recent lines
+// (kept_steps.js), they stay within a memory budget; past it, checkpoints
+// are thinned where they stand closest. The programs are a pool's
+// (programs.js), which releases each once it is no longer needed, and all
+// of them when the timeline is released.
 //
 // Every method runs after the one called before it has finished.
 import {concat_bytes} from './bytes.js';
+import {Checkpoints, least_spacing} from './checkpoints.js';
+import {KeptSteps} from './kept_steps.js';
 import {Lines} from './lines.js';
-import {NodeIds, replay_record} from './record.js';
-import {start_program} from './run.js';
-import {line_steps} from './steps.js';
+import {Programs} from './programs.js';
+import {replay_record} from './record.js';
+import {line_steps, out_of_memory_step} from './steps.js';
 import {empty_tree, in_order, tree_from_in_order} from './tree.js';
 import * as watch from './watch.js';
 
@@ -40,11 +35,6 @@ import * as watch from './watch.js';
 // line at which the program ended, should it end, and to take checkpoints
 // along the way.
 const slice_bytes = 64 * 1024;
-// The fewest lines between two checkpoints, unless told otherwise, and the
-// share of the tree's size that the lines since the last one must reach.
-const least_spacing = 1000;
-const large_tree = 100000;
-const spacing_share = (size) => (size <= large_tree ? 1 / 4 : 1 / 2);
 // How many lines' steps are kept, and the share of the budget they may
 // hold.
 const kept_steps = 8;
@@ -58,47 +48,22 @@ const kept_share = 1 / 4;
 /// object), their ids agree; otherwise the two trees are equal, and their
 /// nodes correspond in in-order.
 
-// A program and the line whose tree it holds, and that tree when it is known
-// without listing it: {tree, ids} (ids: NodeIds), or a function that makes
-// it.
-class Run {
-    constructor(program) {
-        this.program = program;
-        this.at = -1;
-        this.known = () => ({tree: empty_tree, ids: new NodeIds(new Int32Array(0))});
-    }
-
-    /// The tree it holds, listed when it is not known.
-    tree() {
-        if (typeof this.known === 'function')
-            this.known = this.known();
-        return this.known ?? watch.tree_of_listing(watch.list_tree(this.program));
-    }
-}
-
 export class Timeline {
     /// Starts the session's program. memory_limit: as run.js takes it;
     /// budget: bytes for checkpoints and kept steps; spacing: the fewest
     /// lines between two checkpoints.
     static async start(code, {memory_limit = 2 ** 31, budget = 64 << 20, spacing = least_spacing, create} = {}) {
         const timeline = new Timeline(code, {memory_limit, budget, spacing, create});
-        timeline.live = await timeline.new_run();
-        timeline.spare = timeline.start_program();
+        await timeline.programs.start_live();
         return timeline;
     }
 
     constructor(code, {memory_limit, budget, spacing, create}) {
-        this.code = code;
-        this.options = {memory_limit, ...(create ? {create} : {})};
+        this.programs = new Programs(code, {memory_limit, ...(create ? {create} : {})});
         this.budget = budget;
-        this.spacing = spacing;
         this.lines = new Lines();
-        this.live = null;
-        this.replay = null;
-        this.spare = null;  // a program started ahead, for the next replay
-        this.released = false;
-        this.checkpoints = [];  // {index, values, heights}, by index
-        this.kept = new Map();  // index to steps, the last used last
+        this.checkpoints = new Checkpoints(spacing);
+        this.kept = new KeptSteps(kept_steps);
         // {at, between, how} once the program has ended: the line during
         // which it did (the number of lines at the end of input); whether
         // that line ran whole, the program ending as it went to read the next
@@ -106,6 +71,11 @@ export class Timeline {
         this.ended = null;
         this.replayed = 0;  // lines run again, by replays
         this.queue = Promise.resolve();
+    }
+
+    /// The session's own run.
+    get live() {
+        return this.programs.live;
     }
 
     /// The number of lines.
@@ -162,11 +132,11 @@ export class Timeline {
         return this.serialized(async () => {
             if (index < 0)
                 return empty_tree;
-            const checkpoint = this.checkpoints.find((c) => c.index === index);
+            const checkpoint = this.checkpoints.at(index);
             if (checkpoint && !this.kept.has(index))
                 return tree_from_in_order(checkpoint.values, checkpoint.heights);
             if (this.kept.has(index + 1))
-                return this.kept.get(index + 1).before;
+                return this.kept.peek(index + 1).before;
             return (await this.make_steps(index))?.after ?? null;
         });
     }
@@ -174,27 +144,17 @@ export class Timeline {
     /// Releases every program of the timeline's, now and from now on: a call
     /// under way resolves as for a program that has ended.
     release() {
-        this.released = true;
-        for (const run of [this.live, this.replay])
-            run?.program.release();
-        this.spare?.then((program) => program.release(), () => {});
-        this.spare = null;
+        this.programs.release();
     }
 
     /// How many programs the timeline holds now, started or starting.
     programs_held() {
-        const runs = new Set([this.live, this.replay].filter((run) => run !== null && !run.program.released));
-        return runs.size + (this.spare !== null ? 1 : 0);
+        return this.programs.held();
     }
 
     /// Bytes held by checkpoints and kept steps.
     memory_used() {
-        let bytes = 0;
-        for (const c of this.checkpoints)
-            bytes += c.values.byteLength + c.heights.byteLength;
-        for (const steps of this.kept.values())
-            bytes += steps.bytes;
-        return bytes;
+        return this.checkpoints.bytes() + this.kept.bytes();
     }
 
     serialized(operation) {
@@ -231,34 +191,24 @@ export class Timeline {
     async make_steps(index) {
         if (index < 0 || index >= this.lines.length || this.ended !== null && index > this.ended.at)
             return null;
-        if (this.kept.has(index)) {
-            const steps = this.kept.get(index);
-            this.kept.delete(index);
-            this.kept.set(index, steps);
-            return steps;
-        }
+        const kept = this.kept.take(index);
+        if (kept !== undefined)
+            return kept;
         if (this.ended !== null && this.ended.how.status === 1 && index === this.ended.at)
             return this.out_of_memory_steps(index);
-        const start = this.checkpoints.findLast((c) => c.index < index) ?? null;
-        let run = this.replay;
+        const start = this.checkpoints.before(index);
+        const programs = this.programs;
+        let run = programs.replay;
         if (run === null || run.program.ended !== null || run.at >= index || start !== null && start.index > run.at)
-            run = this.replace_replay(await this.run_from(start) ?? await this.run_from(null));
+            run = programs.set_replay(await this.run_from(start) ?? await this.run_from(null));
         if ((await this.send_lines(run, run.at + 1, index)).ended_in !== null) {
             // A replay from a checkpoint ended where the session's program
             // did not: its memory was laid out otherwise. From the first
             // line, it is the session's program again.
-            run = this.replace_replay(await this.run_from(null));
+            run = programs.set_replay(await this.run_from(null));
             await this.send_lines(run, 0, index);
         }
         return this.watch_line(run, index);
-    }
-
-    // Makes run the replay, releasing the one before.
-    replace_replay(run) {
-        if (this.replay !== null && this.replay !== run)
-            this.replay.program.release();
-        this.replay = run;
-        return run;
     }
 
     // The steps of the line during which the session's program ran out of
@@ -279,17 +229,14 @@ export class Timeline {
             this.keep(ran);
             return ran;
         }
-        const roomy = await this.run_from(this.checkpoints.findLast((c) => c.index < index) ?? null,
-            {memory_limit: 2 ** 31}) ?? await this.run_from(null, {memory_limit: 2 ** 31});
+        const roomy = await this.run_from(this.checkpoints.before(index), {memory_limit: 2 ** 31}) ??
+            await this.run_from(null, {memory_limit: 2 ** 31});
         await this.send_lines(roomy, roomy.at + 1, index);
         const whole = await this.watch_line(roomy, index, {keep: false});
         roomy.program.release();
         const last = whole.steps.filter((step) => step.kind === 'search')[ran.commands - 1].piece;
         const steps = whole.steps.filter((step) => step.piece <= last);
-        steps.push({kind: 'out_of_memory', label: 'Out of memory', tree: steps[steps.length - 1].tree,
-            marks: new Map(), piece: last,
-            text: 'Then there is no memory left to read on: the program writes its failure report, frees ' +
-                'everything and ends.'});
+        steps.push(out_of_memory_step(steps[steps.length - 1].tree, {piece: last, reading_on: true}));
         const made = {...ran, steps, bytes: 0};
         made.bytes = bytes_held(made);
         this.keep(made);
@@ -299,7 +246,7 @@ export class Timeline {
     // A fresh run holding the tree after checkpoint (null: before the first
     // line), or null when restoring it ran out of memory.
     async run_from(checkpoint, options = {}) {
-        const run = await this.new_run(options);
+        const run = await this.programs.new_run(options);
         if (checkpoint === null)
             return run;
         const addresses = await watch.restore_tree(run.program, checkpoint.values, checkpoint.heights);
@@ -310,29 +257,6 @@ export class Timeline {
         run.at = checkpoint.index;
         run.known = () => watch.tree_of_listing({...checkpoint, addresses});
         return run;
-    }
-
-    async new_run(options = {}) {
-        const started = options.memory_limit === undefined && this.spare || this.start_program(options);
-        if (options.memory_limit === undefined)
-            this.spare = null;
-        const program = await started;
-        watch.watch_for_tree(program);
-        if (this.live !== null && !this.released)
-            this.spare ??= this.start_program();
-        return new Run(program);
-    }
-
-    // A program of the timeline's own; released at once when the timeline
-    // has been.
-    start_program(options = {}) {
-        const started = start_program(this.code, {...this.options, ...options}).then((program) => {
-            if (this.released)
-                program.release();
-            return program;
-        });
-        started.catch(() => {});
-        return started;
     }
 
     // Runs line index, the next for run, watched; returns its steps, and
@@ -368,7 +292,7 @@ export class Timeline {
         made.bytes = bytes_held(made);
         if (keep)
             this.keep(made);
-        if (after !== null && this.checkpoint_due(index, after.tree.size))
+        if (after !== null && this.checkpoints.next_due(index) === index)
             this.add_checkpoint(index, in_order_nodes(after.tree));
         return made;
     }
@@ -379,11 +303,11 @@ export class Timeline {
     async send_lines(run, first, end, progress = () => {}) {
         const output = [];
         for (let start = first; start < end;) {
-            const due = this.next_checkpoint(start - 1);
+            const due = this.checkpoints.next_due(start);
             const stop = Math.min(this.lines.run_end(start, end, slice_bytes), due + 1);
             const sent = await run.program.send(this.lines.bytes(start, stop));
             output.push(...sent.output);
-            if (run !== this.live)
+            if (run !== this.programs.live)
                 this.replayed += stop - start;
             run.known = null;
             progress(stop);
@@ -404,7 +328,7 @@ export class Timeline {
     // first, the line during which the program ended, or as it went to read
     // the line after: {at, between}, as this.ended has them.
     async find_end(first, end) {
-        const run = await this.new_run();
+        const run = await this.programs.new_run();
         try {
             await this.send_lines(run, 0, first);
             for (let index = first; index < end; index++) {
@@ -419,61 +343,23 @@ export class Timeline {
         }
     }
 
-    // The line after which the next checkpoint from the one at or before
-    // line index falls due, whatever the lines: the tree has one node more a
-    // line at most.
-    next_checkpoint(index) {
-        const last = this.checkpoints.findLast((c) => c.index <= index);
-        const [at, size] = last ? [last.index, last.values.length] : [-1, 0];
-        const share = spacing_share(size);
-        return at + Math.max(this.spacing, Math.ceil(size * share / (1 - share)), index - at + 1);
-    }
-
-    // Whether a checkpoint after line index, where the tree has size nodes,
-    // is due: next_checkpoint's rule, with the tree's size known.
-    checkpoint_due(index, size) {
-        const last = this.checkpoints.findLast((c) => c.index <= index);
-        const since = index - (last ? last.index : -1);
-        return since >= Math.max(this.spacing, size * spacing_share(size));
-    }
-
     // Keeps the tree after line index, its nodes' values and heights in
     // in-order.
-    add_checkpoint(index, {values, heights}) {
-        const at = this.checkpoints.findIndex((c) => c.index > index);
-        this.checkpoints.splice(at < 0 ? this.checkpoints.length : at, 0,
-            {index, values: values.slice(), heights: new Uint8Array(heights)});
+    add_checkpoint(index, nodes) {
+        this.checkpoints.add(index, nodes);
         this.keep_within_budget();
     }
 
     keep(steps) {
-        this.kept.delete(steps.index);
-        this.kept.set(steps.index, steps);
-        while (this.kept.size > kept_steps)
-            this.kept.delete(this.kept.keys().next().value);
+        this.kept.keep(steps);
         this.keep_within_budget();
     }
 
-    // Forgets the oldest steps kept while they hold more than their share
-    // of the budget (the last ones stay), then thins the checkpoints where
-    // two stand closest, until within the budget.
+    // The kept steps within their share of the budget (the last ones stay),
+    // and the checkpoints thinned until the two are within the budget.
     keep_within_budget() {
-        const steps_bytes = () => [...this.kept.values()].reduce((n, steps) => n + steps.bytes, 0);
-        while (steps_bytes() > this.budget * kept_share && this.kept.size > 1)
-            this.kept.delete(this.kept.keys().next().value);
-        while (this.memory_used() > this.budget && this.checkpoints.length > 0) {
-            let thinnest = 0;
-            let least = Infinity;
-            this.checkpoints.forEach((c, k) => {
-                const before = k > 0 ? this.checkpoints[k - 1].index : -1;
-                const after = k + 1 < this.checkpoints.length ? this.checkpoints[k + 1].index : this.lines.length;
-                if (after - before < least) {
-                    least = after - before;
-                    thinnest = k;
-                }
-            });
-            this.checkpoints.splice(thinnest, 1);
-        }
+        this.kept.trim_to(this.budget * kept_share);
+        this.checkpoints.thin_to(this.budget - this.kept.bytes(), this.lines.length);
     }
 }
 

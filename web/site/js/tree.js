@@ -91,6 +91,27 @@ export function in_order({root, size, left, right}) {
     return order;
 }
 
+/// The tree after one single rotation at id (whose parent is parent, when
+/// it is known): its child on the side up ('left' or 'right') moves up into
+/// its place, id becomes that child's child on the other side, and the
+/// child's inner subtree moves across to id. The two nodes' heights are made
+/// again from their children's; every other node keeps its own.
+export function rotated(tree, id, up, parent = parents_of(tree)[id]) {
+    const left = tree.left.slice();
+    const right = tree.right.slice();
+    const height = tree.height.slice();
+    const [raising, lowering] = up === 'left' ? [left, right] : [right, left];
+    const child = raising[id];
+    raising[id] = lowering[child];
+    lowering[child] = id;
+    if (parent >= 0)
+        (left[parent] === id ? left : right)[parent] = child;
+    const height_of = (node) => (node < 0 ? 0 : height[node]);
+    for (const node of [id, child])
+        height[node] = 1 + Math.max(height_of(left[node]), height_of(right[node]));
+    return new Tree({root: parent < 0 ? child : tree.root, size: tree.size, value: tree.value, height, left, right});
+}
+
 /// Each id's parent's id: -1 for the root and for ids not in the tree.
 export function parents_of(tree) {
     const parent = new Int32Array(tree.slots).fill(-1);
