@@ -9,9 +9,9 @@
 // names of that node's marks, and piece the number of the line's piece it
 // belongs to (a line longer than the program reads at once is read in
 // pieces, each a command line of its own). A step of an insert or a delete
-// also holds start, the tree when the command began; and what it tells, by
-// id, for whoever asks it of the step (a learner's answer checked, say):
-// below, after each kind.
+// also holds command ('insert' or 'delete') and start, the tree when the
+// command began; and what it tells, by id, for whoever asks it of the step
+// (a learner's answer checked, say): below, after each kind.
 //
 // The texts name a node by its value, and where other nodes hold that value
 // too, by its place among them, as the picture numbers them ("the second
@@ -48,7 +48,8 @@
 //   start          the empty tree, before the first line
 //   stopped        the tree before the line during which the program stopped
 //   not_run        the tree after the last line that ran, for a line after it
-// A leaf and an unlinked step also hold the command's value, as value.
+// A search, a leaf, an unlinked and an absent step also hold the command's
+// value, as value.
 //
 // Heights and balances are written as avltree-dot --heights writes them:
 // "h3 b+1" is height 3, the right subtree a level taller than the left.
@@ -148,7 +149,8 @@ function changing_steps(word, reading, intro, at, {events, after, complete, ende
     if (ours && end < events.length) {
         const last = tree_as_left(events[end]);
         const make = word === 'insert' ? insert_steps : delete_steps;
-        const made = make(tree, events.slice(next, end), last, intro).map((step) => ({...step, start: tree}));
+        const made = make(tree, events.slice(next, end), last, intro).map((step) =>
+            ({...step, command: word, start: tree}));
         return {made, tree: last, next: end, offset};
     }
     if (word === 'insert' && !ours && ended !== null)
@@ -241,7 +243,7 @@ function insert_steps(before, events, last, intro) {
     const side = side_word(linked.tree, parent, leaf);
     const place = parent < 0 ? `The tree is empty: ${value} becomes the root.` :
         `${capital(namer(before)(parent))} has no ${side} child: ${value} goes there.`;
-    steps.push({kind: 'search', label: `Search for ${value}'s place`, tree: before, way,
+    steps.push({kind: 'search', label: `Search for ${value}'s place`, value, tree: before, way,
         marks: marks_of(way.map((id) => [id, 'path'])),
         text: intro + sentences(`Insert ${value}.`, way_down_text(linked.tree, way, value, leaf, namer(before)),
             place)});
@@ -284,7 +286,7 @@ function delete_steps(before, events, last, intro) {
     const at_start = namer(before);
     const found_text = way.length === 0 ? `The root holds ${value}: found it.` :
         `${capital(at_start(found))} is here: found it.`;
-    steps.push({kind: 'search', label: `Search for ${value}`, tree: before, way, node: found,
+    steps.push({kind: 'search', label: `Search for ${value}`, value, tree: before, way, node: found,
         marks: marks_of([...way.map((id) => [id, 'path']), [found, 'found']]),
         text: intro + sentences(`Delete ${value}.`, way_down_text(before, way, value, found, at_start), found_text)});
     let shown = before;
@@ -477,7 +479,7 @@ function absent_step(tree, value, intro) {
     const last = way[way.length - 1];
     const end = way.length === 0 ? 'The tree is empty' : `${capital(name(last))} has no ` +
         `${value < tree.value[last] ? 'left' : 'right'} child`;
-    return {kind: 'absent', label: `${value} is not in the tree`, tree, way,
+    return {kind: 'absent', label: `${value} is not in the tree`, value, tree, way,
         marks: marks_of(way.map((id) => [id, 'path'])),
         text: intro + sentences(`Delete ${value}.`, way_down_text(tree, way, value, -1, name),
             `${end}: ${value} is not in the tree, and nothing changes.`)};
