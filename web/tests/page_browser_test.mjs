@@ -1512,3 +1512,369 @@ function segment_crosses(x1, y1, x2, y2, box) {
     }
     return low < high;
 }
+
+if (args.group === 'practice') {
+    // The centre of the box of the node id, or of the element the selector
+    // finds, in the page's CSS pixels.
+    const centre_of = (page, selector) => page.evaluate(`(() => {
+        window.avltree_page.draw_now();
+        const box = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+        return [box.left + box.width / 2, box.top + box.height / 2];
+    })()`);
+    const node_selector = (id) => `#picture .node[data-id="${id}"] rect.box`;
+    const practice = (page) => page.evaluate('window.avltree_page.practice()');
+
+    // The keys that take the cursor from the root of tree to id.
+    function keys_to(tree, id) {
+        const keys = [];
+        for (let at = tree.root; at !== id; at = tree.value[id] > tree.value[at] ||
+            tree.value[id] === tree.value[at] && !below(tree, tree.left[at], id) ? tree.right[at] : tree.left[at])
+            keys.push(tree.value[id] > tree.value[at] || tree.value[id] === tree.value[at] &&
+                !below(tree, tree.left[at], id) ? 'ArrowRight' : 'ArrowLeft');
+        return keys;
+    }
+    const below = (tree, top, id) => top >= 0 && (top === id || below(tree, tree.left[top], id) ||
+        below(tree, tree.right[top], id));
+
+    // Another node of tree than id, or -1 when it has no other.
+    const other_node = (tree, id) => (id !== tree.root ? tree.root : Math.max(tree.left[id], tree.right[id]));
+
+    // Answers question, right or wrong, by a click on the picture and the
+    // panel's buttons, or by the keys; whether the answer given is right
+    // (a question with no wrong answer to give is answered right).
+    async function answer(page, question, {right, by}) {
+        const {wants, tree} = question;
+        const expected = question.answer;
+        let chosen = {...expected};
+        if (!right) {
+            if (wants === 'case') {
+                chosen.case = ['left-left', 'left-right', 'right-right', 'right-left'].find((c) => c !== expected.case);
+            } else if (wants === 'rotation') {
+                chosen.direction = expected.direction === 'left' ? 'right' : 'left';
+            } else {
+                const other = expected.node < 0 ? tree.root : wants === 'node or none' ? -1 :
+                    other_node(tree, expected.node);
+                if (other >= 0 || wants === 'node or none')
+                    chosen = {node: other};
+            }
+        }
+        const digits = {'left-left': '1', 'left-right': '2', 'right-right': '3', 'right-left': '4'};
+        if (by === 'click') {
+            const click = async (selector) => page.click_at(...await centre_of(page, selector));
+            if (wants === 'case')
+                await click(`#practice-choices [data-case="${chosen.case}"]`);
+            else if (chosen.node < 0)
+                await click('#practice-choices [data-answer="none"]');
+            else
+                await click(node_selector(chosen.node));
+            if (wants === 'rotation')
+                await click(`#practice-choices [data-direction="${chosen.direction}"]`);
+        } else {
+            await page.evaluate('document.getElementById("picture").focus()');
+            if (wants === 'case') {
+                await page.press(digits[chosen.case]);
+            } else if (chosen.node < 0) {
+                await page.press('n');
+            } else {
+                for (const key of keys_to(tree, chosen.node))
+                    await page.press(key);
+                assert.equal((await practice(page)).cursor, chosen.node);
+                await page.press('Enter');
+            }
+            if (wants === 'rotation')
+                await page.press(chosen.direction === 'left' ? 'l' : 'r');
+        }
+        await idle(page);
+        return JSON.stringify(chosen) === JSON.stringify(expected);
+    }
+
+    const lines = ['insert 30', 'insert 10', 'insert 20', 'insert 40', 'delete 99', 'delete 20'];
+
+    test('each question of practice mode, answered right and wrong, by a click and by the keys', async () => {
+        const answered = new Set();
+        for (const right of [true, false]) {
+            for (const by of ['click', 'key']) {
+                const page = await open_page({}, 'index.html?practise');
+                const trace = `${right ? 'right' : 'wrong'}, by ${by}`;
+                let asked = 0;
+                let scored = 0;
+                let shots = 0;
+                for (const [line, text] of lines.entries()) {
+                    await type_line(page, text);
+                    for (;;) {
+                        const {question} = await practice(page);
+                        const told = await shown(page);
+                        if (question === null) {
+                            if (told.step === told.kinds.length - 1)
+                                break;
+                            await page.evaluate('document.getElementById("step-forward").click()');
+                            await idle(page);
+                            continue;
+                        }
+                        const where = `${trace}, line ${line + 1}, ${question.kind} before step ${question.step + 1}`;
+                        assert.equal(told.line, line, where);
+                        // Asked before its step: the narration is the
+                        // question, and the steps' labels from it on are
+                        // not listed.
+                        assert.equal(await page.evaluate('document.getElementById("practice-answer").hidden'), false);
+                        assert.match(await text_of(page, 'step-heading'), /(: f|^F)irst, a question$/, where);
+                        const labels = await page.evaluate('[...document.querySelectorAll("#steps button")]' +
+                            '.map((button) => button.textContent)');
+                        assert.deepEqual(labels.slice(question.step), labels.slice(question.step).map(() => 'not yet shown'),
+                            where);
+                        // Pictures of insert 20's first two questions, and of
+                        // the second one answered wrong.
+                        const pictured = by === 'click' && !right && line === 2 && shots < 2;
+                        if (pictured)
+                            await page.screenshot(path.join(args.artifacts, `practice-question-${++shots}.png`));
+                        const was_right = await answer(page, question, {right, by});
+                        answered.add(`${question.kind} ${was_right ? 'right' : 'wrong'} ${by}`);
+                        asked++;
+                        scored += was_right ? 1 : 0;
+                        // The step it asked about shows, and the answer is
+                        // told, in a live region.
+                        const revealed = await shown(page);
+                        assert.deepEqual([revealed.line, revealed.step, (await practice(page)).question],
+                            [line, question.step, null], where);
+                        const feedback = await text_of(page, 'practice-feedback');
+                        assert.equal(await page.evaluate('document.getElementById("practice-feedback").getAttribute("role")'),
+                            'status');
+                        if (was_right) {
+                            assert.match(feedback, /^Right: /, where);
+                        } else if (revealed.kinds[question.step] !== 'final') {
+                            // Why is the step's own text, which shows now.
+                            assert.match(feedback, /^Not quite: you chose [^.]*\.$/, where);
+                        } else {
+                            // No step has words for it: the feedback says.
+                            assert.match(feedback, /^Not quite: you chose [^.]*\. .* no (more )?rotations? (is|are) needed\.$/,
+                                where);
+                        }
+                        if (pictured && shots === 2)
+                            await page.screenshot(path.join(args.artifacts, 'practice-question-2-answered-wrong.png'));
+                    }
+                }
+                // 14 questions over the lines; the score, and once the
+                // input has ended, the summary.
+                assert.equal(asked, 14, trace);
+                assert.deepEqual([(await practice(page)).asked, (await practice(page)).right], [asked, scored], trace);
+                assert.equal(await text_of(page, 'practice-score'), `Practice: ${scored} of ${asked} right.`);
+                assert.equal(await page.evaluate('document.getElementById("practice-summary").hidden'), true);
+                await page.evaluate('document.getElementById("command").focus()');
+                await page.press('d', 2);
+                await page.wait_for('!document.getElementById("practice-summary").hidden');
+                assert.match(await text_of(page, 'practice-summary'),
+                    new RegExp(`^The end of the session\\. You answered ${scored} of ${asked} questions right: `));
+                // The program's bytes are the lines typed.
+                assert.equal(await text_of(page, 'session'), native(lines.join('\n') + '\n').toString());
+            }
+        }
+        for (const kind of ['place', 'unbalanced', 'case', 'rotation', 'found', 'predecessor'])
+            for (const result of ['right', 'wrong'])
+                for (const by of ['click', 'key'])
+                    assert.ok(answered.has(`${kind} ${result} ${by}`), `${kind} answered ${result} by ${by}`);
+    });
+
+    test('a link opens in practice mode; the switch puts it in the address and takes it out', async () => {
+        const page = await open_page({}, 'index.html?practise#insert%2030%0Ainsert%2010%0Ainsert%2020');
+        assert.equal(await page.evaluate('document.getElementById("practise").checked'), true);
+        // The exercise starts at its first line: the first question waits
+        // on line 2.
+        assert.deepEqual((await shown(page)).line, 0);
+        await page.evaluate('document.getElementById("step-forward").click()');
+        for (let k = 0; k < 4 && (await practice(page)).question === null; k++) {
+            await page.evaluate('document.getElementById("step-forward").click()');
+            await idle(page);
+        }
+        const {question} = await practice(page);
+        assert.deepEqual([(await shown(page)).line, question.kind], [1, 'place']);
+        // An exercise's summary comes at its last step.
+        await page.press('Enter');
+        await page.evaluate('window.avltree_page.go_to(2, "last")');
+        await idle(page);
+        assert.match(await text_of(page, 'practice-summary'), /^The end of the session\. You answered 1 of 1 /);
+        await page.evaluate('window.avltree_page.go_to(1, 0)');
+        await idle(page);
+        await page.evaluate('document.getElementById("practise").click()');
+        await idle(page);
+        // Off, the question goes, and its step shows.
+        assert.equal((await practice(page)).question, null);
+        assert.equal((await shown(page)).step, 0);
+        assert.ok(!(await page.evaluate('location.search')).includes('practise'));
+        await page.evaluate('document.getElementById("practise").click()');
+        assert.equal(await page.evaluate('location.search'), '?practise');
+        assert.ok((await page.evaluate('location.hash')).startsWith('#insert%2030'));
+    });
+
+    test('the keys\' cursor on the picture, said in a live region', async () => {
+        const page = await open_page({}, 'index.html?practise');
+        for (const line of ['insert 20', 'insert 10', 'insert 30'])
+            await page.evaluate(`window.avltree_page.run_script(new TextEncoder().encode(${JSON.stringify(line + '\n')}))`);
+        await idle(page);
+        await type_line(page, 'insert 5');
+        assert.equal((await practice(page)).question.kind, 'place');
+        assert.equal(await page.evaluate('document.getElementById("practice-cursor").getAttribute("aria-live")'), 'polite');
+        const said = [];
+        for (const key of [null, 'ArrowLeft', 'ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowUp', 'ArrowUp']) {
+            if (key)
+                await page.press(key);
+            said.push(await text_of(page, 'practice-cursor'));
+        }
+        assert.deepEqual(said, ['On 20, the root.', 'On 10, the left child of 20.', '10 has no left child.',
+            'On 20, the root.', 'On 30, the right child of 20.', 'On 20, the root.', '20 has no parent.']);
+        // The cursor is drawn on its node.
+        assert.equal(await page.evaluate('document.querySelector("#picture .node.cursor").dataset.value'), '20');
+        // Escape shows the step, unanswered.
+        await page.press('Escape');
+        await idle(page);
+        assert.deepEqual([(await practice(page)).question, (await practice(page)).asked, (await shown(page)).step],
+            [null, 0, 0]);
+    });
+}
+
+if (args.group === 'lessons') {
+    // Unzips a zip's bytes: {name: text} for each file in it, and for each
+    // SVG file, whether an XML parser takes it, its title and its key.
+    function unzipped(bytes) {
+        const listed = run(['python3', '-c', 'import io, json, sys, zipfile\n' +
+            'import xml.etree.ElementTree as xml\n' +
+            'archive = zipfile.ZipFile(io.BytesIO(sys.stdin.buffer.read()))\n' +
+            'svg = "{http://www.w3.org/2000/svg}"\n' +
+            'out = {}\n' +
+            'for name in archive.namelist():\n' +
+            '    root = xml.fromstring(archive.read(name))\n' +
+            '    title = root.find(svg + "title")\n' +
+            '    keys = [" ".join(g.get("class").split()[2:]) for g in root.iter(svg + "g") if g.get("class", "").startswith("key ")]\n' +
+            '    out[name] = {"title": title.text if title is not None else None, "keys": keys}\n' +
+            'print(json.dumps(out))\n'], bytes);
+        assert.equal(listed.status, 0, listed.stderr.toString());
+        return JSON.parse(listed.stdout.toString());
+    }
+
+    const lines = ['insert 30', 'insert 10', 'insert 20'];
+    const note = 'Which case is this? <b>Not bold</b> & \u202eright to left\nA second line.';
+
+    test('a note on a line: shown with its steps as text, kept in the address and the lesson, never sent to the program', async () => {
+        const page = await open_page();
+        for (const line of lines)
+            await type_line(page, line);
+        await page.evaluate('window.avltree_page.go_to(1, 0)');
+        await idle(page);
+        assert.equal(await page.evaluate('document.getElementById("line-note").hidden'), true);
+        await page.evaluate('document.querySelector("#note-editor summary").click()');
+        await page.evaluate('document.getElementById("note-text").focus()');
+        await page.type(note);
+        await page.evaluate('document.querySelector("#note-form button").click()');
+        const shown_note = (of = page) => of.evaluate(`(() => {
+            const text = document.getElementById('line-note-text');
+            return {hidden: document.getElementById('line-note').hidden, text: text.textContent,
+                elements: text.children.length, isolated: getComputedStyle(text).unicodeBidi};
+        })()`);
+        assert.deepEqual(await shown_note(), {hidden: false, text: note, elements: 0, isolated: 'isolate'});
+        // With each of the line's steps, and only with its own.
+        await page.evaluate('window.avltree_page.go_to(1, "last")');
+        await idle(page);
+        assert.equal((await shown_note()).text, note);
+        await page.evaluate('window.avltree_page.go_to(2, 0)');
+        await idle(page);
+        assert.equal((await shown_note()).hidden, true);
+        await page.evaluate('window.avltree_page.go_to(1, 0)');
+        await idle(page);
+        await page.screenshot(path.join(args.artifacts, 'note.png'));
+        // The program's input is the lines typed: what it wrote, and the
+        // Commands download.
+        const script = lines.join('\n') + '\n';
+        assert.equal(await text_of(page, 'session'), native(script).toString());
+        assert.equal((await exported(page, 'download-commands')).bytes.toString(), script);
+        // In the address, as the page's, beside the lines.
+        const address = await page.evaluate('location.href');
+        assert.equal(new URL(address).searchParams.get('note2'), note);
+        assert.ok(address.endsWith('#insert%2030%0Ainsert%2010%0Ainsert%2020'), address);
+        const copied = await open_page({}, address.slice(site.url.length));
+        await copied.evaluate('window.avltree_page.go_to(1, 0)');
+        await idle(copied);
+        assert.equal((await shown_note(copied)).text, note);
+        assert.equal(await text_of(copied, 'session'), native(script).toString());
+        // And in the lesson file, which a new session reads back.
+        const lesson = (await exported(page, 'download-lesson')).bytes;
+        assert.equal(lesson.toString(), 'avltree lesson\n> insert 30\n> insert 10\n= Which case is this? <b>Not bold</b> ' +
+            '& \u202eright to left\n= A second line.\n> insert 20\n');
+        const file = path.join(work, 'lesson.txt');
+        writeFileSync(file, Buffer.concat([lesson, Buffer.from('# a comment, and a line of bytes a text box cannot hold\n> x'),
+            Buffer.from([0xff, 0x01]), Buffer.from('\n')]));
+        const reader = await open_page();
+        await reader.set_files('#script-file', [file]);
+        await reader.wait_for('window.avltree_page.shown().lines === 4 && !window.avltree_page.shown().busy');
+        await reader.evaluate('window.avltree_page.go_to(1, 0)');
+        await idle(reader);
+        assert.equal(await text_of(reader, 'line-note-text'), note);
+        assert.equal(await text_of(reader, 'session'), native(script + 'x\xff\x01\n', {at_terminal: true}).toString());
+    });
+
+    test('every line\'s steps in one download, each SVG file with its title and a key to its colours', async () => {
+        const page = await open_page();
+        for (const line of [...lines, 'delete 30', 'list'])
+            await type_line(page, line);
+        const {name, bytes} = await download(page, 'download-all-steps');
+        assert.equal(name, 'every-line-steps.zip');
+        const files = unzipped(bytes);
+        const counts = [4, 4, 7, 3, 1];
+        assert.deepEqual(Object.keys(files), counts.flatMap((count, line) =>
+            Array.from({length: count}, (_, step) => `line-00${line + 1}/step-0${step + 1}.svg`)));
+        // The line is outside text, isolated in the title too.
+        assert.equal(files['line-003/step-05.svg'].title,
+            'Line 3 of 5: \u2068insert 20\u2069. Step 5 of 7: Left rotation at 10');
+        // The key names the marks the picture has, strongest first, or a
+        // plain node.
+        assert.deepEqual(files['line-003/step-05.svg'].keys, ['pivot', 'moved']);
+        assert.deepEqual(files['line-004/step-02.svg'].keys, ['unlinked ghost']);
+        assert.deepEqual(files['line-005/step-01.svg'].keys, ['']);
+        // The picture shown, too.
+        await page.evaluate('window.avltree_page.go_to(2, 3)');
+        await idle(page);
+        const picture_file = (await exported(page, 'download-picture')).bytes.toString();
+        assert.match(picture_file, /<title>Line 3 of 5: \u2068insert 20\u2069<\/title>/);
+        assert.match(picture_file, /class="key node pivot"/);
+    });
+
+    test('the printed page: the session as numbered pictures with their texts, and as a worksheet, the answers hidden', async () => {
+        const page = await open_page();
+        for (const line of lines)
+            await type_line(page, line);
+        await page.evaluate('window.avltree_page.go_to(1, 0)');
+        await idle(page);
+        await page.evaluate('document.querySelector("#note-editor summary").click()');
+        await page.evaluate('document.getElementById("note-text").value = "Where does it go?"');
+        await page.evaluate('document.querySelector("#note-form button").click()');
+        await page.evaluate('window.print = () => { window.test_printed = (window.test_printed ?? 0) + 1; }');
+        const printed = async (id, count) => {
+            await page.evaluate(`document.getElementById(${JSON.stringify(id)}).click()`);
+            await page.wait_for(`window.test_printed === ${count}`);
+            await page.send('Emulation.setEmulatedMedia', {media: 'print'});
+            const seen = await page.evaluate(`(() => {
+                const shows = (element) => getComputedStyle(element).display !== 'none' &&
+                    (element.parentElement === null || shows(element.parentElement));
+                const figures = [...document.querySelectorAll('#printout figure')];
+                return {main: shows(document.querySelector('main')), printout: shows(document.getElementById('printout')),
+                    shown: figures.filter(shows).map((figure) => figure.querySelector('b').textContent.trim() + ' ' +
+                        figure.className),
+                    notes: [...document.querySelectorAll('#printout .print-note')].map((p) => p.textContent),
+                    loaded: [...document.querySelectorAll('#printout img')].every((image) => image.complete &&
+                        image.naturalWidth > 0)};
+            })()`);
+            await page.screenshot(path.join(args.artifacts, `${id}.png`));
+            await page.send('Emulation.setEmulatedMedia', {media: ''});
+            return seen;
+        };
+        const session = await printed('print-session', 1);
+        assert.deepEqual([session.main, session.printout, session.loaded], [false, true, true]);
+        assert.deepEqual(session.shown, ['1.1', '1.2', '1.3', '1.4', '2.1', '2.2', '2.3', '2.4', '3.1', '3.2', '3.3', '3.4',
+            '3.5', '3.6', '3.7'].map((number) => `${number} print-step${number.startsWith('1.') ? '' : ' answer'}`));
+        assert.deepEqual(session.notes, ['Note: Where does it go?']);
+        // The worksheet: in place of the steps of a line that asks, its
+        // questions, each on the picture it is asked on.
+        const worksheet = await printed('print-worksheet', 2);
+        assert.deepEqual(worksheet.shown, ['1.1 print-step', '1.2 print-step', '1.3 print-step', '1.4 print-step',
+            '2.1 print-question', '3.1 print-question', '3.3 print-question', '3.4 print-question',
+            '3.5 print-question', '3.6 print-question']);
+    });
+}

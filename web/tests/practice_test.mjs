@@ -92,21 +92,22 @@ test('a right answer is told so, a wrong one why, in the steps\' own words', asy
     const id_of = (tree, value) => [...tree.value].indexOf(value);
     const tree = place.shows.tree;
     assert.deepEqual(check(place, {node: id_of(tree, 10)}),
-        {right: true, said: 'Right: the new leaf goes below 10.'});
-    assert.deepEqual(check(place, {node: id_of(tree, 30)}), {right: false,
-        said: `Not quite: you chose 30. ${steps[0].text}`});
-    assert.deepEqual(check(balance, {node: -1}), {right: false, said: `Not quite: you chose none. ${steps[2].text}`});
-    assert.deepEqual(check(balance, {node: id_of(tree, 30)}), {right: true, said: 'Right: 30 is out of balance.'});
-    assert.deepEqual(check(kind, {case: 'left-right'}), {right: true, said: 'Right: the left-right case.'});
+        {right: true, said: 'Right: the new leaf goes below 10.', why: ''});
+    assert.deepEqual(check(place, {node: id_of(tree, 30)}),
+        {right: false, said: 'Not quite: you chose 30.', why: steps[0].text});
+    assert.deepEqual(check(balance, {node: -1}), {right: false, said: 'Not quite: you chose none.', why: steps[2].text});
+    assert.deepEqual(check(balance, {node: id_of(tree, 30)}),
+        {right: true, said: 'Right: 30 is out of balance.', why: ''});
+    assert.deepEqual(check(kind, {case: 'left-right'}), {right: true, said: 'Right: the left-right case.', why: ''});
     assert.deepEqual(check(kind, {case: 'left-left'}),
-        {right: false, said: `Not quite: you chose the left-left case. ${steps[3].text}`});
+        {right: false, said: 'Not quite: you chose the left-left case.', why: steps[3].text});
     // Both the node and the direction must be right.
     assert.equal(check(first, {node: id_of(tree, 10), direction: 'left'}).said,
         'Right: a left rotation at 10.');
     for (const answer of [{node: id_of(tree, 10), direction: 'right'}, {node: id_of(tree, 30), direction: 'left'}])
         assert.equal(check(first, answer).right, false, JSON.stringify(answer));
-    assert.equal(check(second, {node: id_of(second.shows.tree, 20), direction: 'right'}).said,
-        `Not quite: you chose a right rotation at 20. ${steps[5].text}`);
+    assert.deepEqual(check(second, {node: id_of(second.shows.tree, 20), direction: 'right'}),
+        {right: false, said: 'Not quite: you chose a right rotation at 20.', why: steps[5].text});
     assert.deepEqual(case_names, ['left-left', 'left-right', 'right-right', 'right-left']);
 });
 

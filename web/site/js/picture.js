@@ -47,6 +47,10 @@ export class TreeView {
         this.clock = null;
         // The reader's view once zoomed or panned, or null.
         this.user_view = null;
+        // Classes some nodes take besides their marks, by id (a reader's
+        // choice, say), and who is told of a tap or a click on the picture.
+        this.highlights = new Map();
+        this.on_tap = null;
         this.frame = 0;
         this.draws = 0;  // frames drawn so far
         this.draw_times = [];  // the last ones' times to draw, in milliseconds
@@ -166,6 +170,19 @@ export class TreeView {
         return -1;
     }
 
+    /// Gives the nodes of highlights (a Map from id to a class name) that
+    /// class, drawn at once.
+    highlight(highlights) {
+        this.highlights = highlights;
+        this.draw_now();
+    }
+
+    /// A tap or a click at the point (px, py) of the picture: on_tap is told
+    /// of the node there, or -1.
+    tap(px, py) {
+        this.on_tap?.(this.node_at(px, py));
+    }
+
     /// The number of nodes drawn as elements now.
     drawn_nodes() {
         return this.layer.size;
@@ -250,14 +267,16 @@ export class TreeView {
             if (x >= -margin_x && x <= w + margin_x && y >= -margin_y && y <= h + margin_y)
                 shown.push(id);
         }
+        const highlights = this.highlights;
         if (shown.length <= detail_limit && view.sx * sizes.value_font >= readable_font) {
             this.layer.place_edges(glide, frame, at, new Set(shown));
-            this.layer.place_nodes(glide, frame, shown, view.sx, at);
+            this.layer.place_nodes(glide, frame, shown, view.sx, at, highlights);
         } else {
             this.layer.place_edges(glide, frame, at, null);
             this.overview.draw(context, glide, frame, at, shown, w, h, view.sx);
-            const marked = shown.filter((id) => marks_of(glide, id) !== undefined);
-            this.layer.place_nodes(glide, frame, marked, Math.max(view.sx, readable_font / sizes.value_font), at);
+            const marked = shown.filter((id) => marks_of(glide, id) !== undefined || highlights.has(id));
+            this.layer.place_nodes(glide, frame, marked, Math.max(view.sx, readable_font / sizes.value_font), at,
+                highlights);
         }
         this.draws++;
         this.draw_times.push(performance.now() - start);

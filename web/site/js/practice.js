@@ -138,8 +138,9 @@ function rotation_question(steps, at) {
 }
 
 /// Checks answer ({node, case, direction}, as question wants) against the
-/// question's: {right, said}, said being what to tell the learner, the
-/// steps' own words after a wrong answer.
+/// question's: {right, said, why}, said being what to tell the learner, and
+/// after a wrong answer, why, in the steps' own words ('' after a right
+/// one).
 export function check(question, answer) {
     const tree = question.shows.tree;
     const name = (id) => (id < 0 ? 'none' : node_name(tree, id) ?? 'a node no longer in the tree');
@@ -157,8 +158,8 @@ export function check(question, answer) {
         chose = name(answer.node);
     }
     if (right)
-        return {right, said: `Right: ${right_text(question, name)}.`};
-    return {right, said: `Not quite: you chose ${chose}. ${question.why}`};
+        return {right, said: `Right: ${right_text(question, name)}.`, why: ''};
+    return {right, said: `Not quite: you chose ${chose}.`, why: question.why};
 }
 
 function right_text(question, name) {
