@@ -1878,3 +1878,251 @@ if (args.group === 'lessons') {
             '3.5 print-question', '3.6 print-question']);
     });
 }
+
+if (args.group === 'sizes') {
+    const exercise = 'index.html#insert%2030%0Ainsert%2010%0Ainsert%2020';
+
+    // A page as a browser zoomed by zoom shows it on a window width by
+    // height pixels: the CSS pixels fewer, each one zoom device pixels
+    // wide; or a phone's, with touch.
+    async function page_at({width, height, zoom = 1, phone = false, dark = false}, address = exercise) {
+        const page = await browser.new_page({width, height, dark});
+        pages.push(page);
+        const [css_width, css_height] = [Math.round(width / zoom), Math.round(height / zoom)];
+        await page.send('Emulation.setDeviceMetricsOverride',
+            {width: css_width, height: css_height, deviceScaleFactor: zoom, mobile: phone});
+        if (phone)
+            await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+        await page.navigate(site.url + address);
+        await page.wait_for('window.avltree_page !== undefined');
+        await idle(page);
+        return page;
+    }
+
+    // The picture's value labels, each one's size in device pixels, and
+    // where the picture, its nodes and the step's text stand.
+    const measured = (page) => page.evaluate(`(() => {
+        window.avltree_page.draw_now();
+        const box = (element) => {
+            const {left, top, right, bottom} = element.getBoundingClientRect();
+            return {left, top, right, bottom};
+        };
+        const text = document.getElementById('narration');
+        return {
+            labels: [...document.querySelectorAll('#picture .node .value')].map((label) =>
+                parseFloat(getComputedStyle(label).fontSize) * label.getScreenCTM().a * devicePixelRatio),
+            nodes: [...document.querySelectorAll('#picture .node rect.box')].map(box),
+            picture: box(document.getElementById('picture')), text: box(text),
+            line_height: parseFloat(getComputedStyle(text).lineHeight),
+            window: {left: 0, top: 0, right: innerWidth, bottom: innerHeight}, scrolled: scrollY,
+        };
+    })()`);
+    const inside = (inner, outer) => inner.left >= outer.left - 0.5 && inner.top >= outer.top - 0.5 &&
+        inner.right <= outer.right + 0.5 && inner.bottom <= outer.bottom + 0.5;
+
+    test('zoomed to 150% and 200% at 1280×720: the tree bigger, its labels 28 pixels at least, the step text on the first screen', async () => {
+        // The labels' sizes at each step, in device pixels, by zoom.
+        const sizes = {};
+        for (const zoom of [1, 1.5, 2]) {
+            const page = await page_at({width: 1280, height: 720, zoom});
+            sizes[zoom] = [];
+            for (let step = 0; step < 7; step++) {
+                await show_step(page, 2, step);
+                const seen = await measured(page);
+                const trace = `at ${zoom * 100}%, step ${step + 1}`;
+                assert.equal(seen.scrolled, 0, trace);
+                assert.equal(seen.nodes.length, step < 1 ? 2 : 3, trace);
+                for (const node of seen.nodes)
+                    assert.ok(inside(node, seen.picture), `${trace}: ${JSON.stringify(node)}`);
+                assert.ok(inside(seen.picture, seen.window), trace);
+                assert.ok(inside(seen.text, seen.window), `${trace}: the step's text at ${JSON.stringify(seen.text)}`);
+                sizes[zoom].push(Math.min(...seen.labels));
+            }
+            await page.screenshot(path.join(args.artifacts, `zoom-${zoom * 100}.png`));
+        }
+        writeFileSync(path.join(args.artifacts, 'zoom-label-sizes.json'), JSON.stringify(sizes, null, 2));
+        // The tree the line ends with, two levels: zoomed, its labels 28
+        // pixels at least, and larger than unzoomed.
+        for (const zoom of [1.5, 2])
+            assert.ok(sizes[zoom][6] >= 28 && sizes[zoom][6] > sizes[1][6], `${zoom * 100}%: ${JSON.stringify(sizes)}`);
+    });
+
+    test('on a phone, 360×740: every control 44 pixels each way, the tree and three lines of the step text on the first screen', async () => {
+        const page = await page_at({width: 360, height: 740, phone: true});
+        const small = await page.evaluate(`(() => {
+            const controls = document.querySelectorAll('button, a[href], input, select, summary, textarea, [tabindex]');
+            const small = [];
+            for (const control of controls) {
+                if (!control.checkVisibility() || control.closest('dialog, details:not([open]) > :not(summary)'))
+                    continue;
+                // A check box is pressed through its label.
+                const target = control.type === 'checkbox' ? control.closest('label') : control;
+                const {width, height} = target.getBoundingClientRect();
+                if (width < 44 || height < 44)
+                    small.push(\`\${control.id || control.tagName} \${width.toFixed(1)}×\${height.toFixed(1)}\`);
+            }
+            return small;
+        })()`);
+        assert.deepEqual(small, []);
+        for (const step of [0, 4, 6]) {
+            await show_step(page, 2, step);
+            const seen = await measured(page);
+            assert.equal(seen.scrolled, 0);
+            assert.ok(inside(seen.picture, seen.window), `step ${step + 1}: the picture`);
+            for (const node of seen.nodes)
+                assert.ok(inside(node, seen.picture), `step ${step + 1}: a node`);
+            const lines = (Math.min(seen.text.bottom, seen.window.bottom) - seen.text.top) / seen.line_height;
+            const all = (seen.text.bottom - seen.text.top) / seen.line_height;
+            assert.ok(lines >= Math.min(3, all) - 0.05, `step ${step + 1}: ${lines.toFixed(2)} of ${all.toFixed(2)} lines`);
+        }
+        await page.screenshot(path.join(args.artifacts, 'phone-360x740.png'));
+    });
+
+    test('Tab goes in the order the eye does, at 1280×720, at 200% and on a phone', async () => {
+        for (const size of [{width: 1280, height: 720}, {width: 1280, height: 720, zoom: 2},
+            {width: 360, height: 740, phone: true}]) {
+            const page = await page_at(size);
+            await page.evaluate('document.activeElement.blur()');
+            const reached = [];
+            for (let k = 0; k < 60; k++) {
+                await page.press('Tab');
+                const at = await page.evaluate(`(() => {
+                    const focused = document.activeElement;
+                    if (focused === document.body)
+                        return null;
+                    // Where it stands: an item of a list that scrolls,
+                    // where its list does, for the eye goes down the list;
+                    // in the page, the controls and the panels, which
+                    // scroll to show it, where it stands in what they hold.
+                    const list = focused.closest('#steps, #session-list');
+                    const box = (list ?? focused).getBoundingClientRect();
+                    let [left, top] = [box.left + scrollX, box.top + box.height / 2 + scrollY];
+                    for (const scroller of document.querySelectorAll('#player-bar, #narration-panel, #session-panel')) {
+                        if (scroller.contains(focused)) {
+                            left += scroller.scrollLeft;
+                            top += scroller.scrollTop;
+                        }
+                    }
+                    // The header, then the left column, then the right:
+                    // one column, on a phone.
+                    const two = getComputedStyle(document.querySelector('main')).gridTemplateColumns.split(' ').length > 1;
+                    const column = focused.closest('#top') ? 0 : two && focused.closest('#narration-panel, #session-panel') ?
+                        2 : 1;
+                    return {name: focused.id || focused.textContent.trim().slice(0, 20) || focused.tagName, left, top,
+                        column, list: list?.id ?? null};
+                })()`);
+                // Out of the page, or round to the start again.
+                if (at === null || reached.length > 0 && at.name === reached[0].name && at.top === reached[0].top)
+                    break;
+                reached.push(at);
+            }
+            const trace = JSON.stringify(size);
+            assert.ok(reached.length > 20, `${trace}: ${reached.length} reached`);
+            for (let k = 1; k < reached.length; k++) {
+                const [a, b] = [reached[k - 1], reached[k]];
+                // Down the column, or along a row (their middles less than
+                // a line apart) to the right.
+                const next = b.column > a.column || b.column === a.column && (b.top > a.top + 12 ||
+                    Math.abs(b.top - a.top) <= 12 && b.left > a.left) || a.list !== null && a.list === b.list;
+                assert.ok(next, `${trace}: ${a.name} (${a.left.toFixed(0)}, ${a.top.toFixed(0)}) then ${b.name} ` +
+                    `(${b.left.toFixed(0)}, ${b.top.toFixed(0)})`);
+            }
+        }
+    });
+
+    // The texts of the page, and of the picture, whose contrast with what
+    // is behind them is below 4.5:1: [text, ratio].
+    const low_contrast = (page) => page.evaluate(`(() => {
+        const rgba = (colour) => {
+            const [r, g, b, a = 1] = colour.match(/[\\d.]+/g).map(Number);
+            return [r, g, b, a];
+        };
+        const over = ([r, g, b, a], [r2, g2, b2]) => [r * a + r2 * (1 - a), g * a + g2 * (1 - a), b * a + b2 * (1 - a)];
+        const luminance = (rgb) => {
+            const [r, g, b] = rgb.map((c) => c / 255).map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+            return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        };
+        const ratio = (a, b) => {
+            const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+            return (light + 0.05) / (dark + 0.05);
+        };
+        // What is behind element: the fill of its node's box, or the first
+        // background that is not transparent.
+        const behind = (element) => {
+            if (element instanceof SVGElement) {
+                const box = element.parentElement.querySelector(element.classList.contains('note') ? 'rect.note-box' :
+                    'rect.box');
+                if (box)
+                    return over(rgba(getComputedStyle(box).fill), behind(element.closest('#picture')));
+            }
+            const layers = [];
+            for (let at = element; at; at = at.parentElement) {
+                const colour = rgba(getComputedStyle(at).backgroundColor);
+                if (colour[3] > 0)
+                    layers.push(colour);
+                if (colour[3] === 1)
+                    break;
+            }
+            return layers.reduceRight((below, layer) => over(layer, below), [255, 255, 255]);
+        };
+        const low = [];
+        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        for (let text = walker.nextNode(); text !== null; text = walker.nextNode()) {
+            const element = text.parentElement;
+            if (text.data.trim() === '' || !element.checkVisibility({checkOpacity: true, visibilityProperty: true}) ||
+                element.closest('#printout, dialog:not([open]), option'))
+                continue;
+            const style = getComputedStyle(element);
+            const colour = rgba(element instanceof SVGElement ? style.fill : style.color);
+            // A box made lighter (opacity: a node unlinked, a control that
+            // is off) shows the page through the text and what is behind
+            // it alike.
+            let opacity = 1;
+            for (let at = element; at !== null; at = at.parentElement)
+                opacity *= Number(getComputedStyle(at).opacity);
+            const page = rgba(getComputedStyle(document.body).backgroundColor);
+            const back = over([...behind(element), opacity], page);
+            const found = ratio(over([...over(colour, behind(element)), opacity], page), back);
+            if (found < 4.5)
+                low.push([text.data.trim().slice(0, 40), Number(found.toFixed(2))]);
+        }
+        // The command box's placeholder.
+        const box = document.getElementById('command');
+        const placeholder = ratio(rgba(getComputedStyle(box, '::placeholder').color), behind(box));
+        if (placeholder < 4.5)
+            low.push(['the placeholder', Number(placeholder.toFixed(2))]);
+        return low;
+    })()`);
+
+    test('every text 4.5:1 against what is behind it, in the light and the dark scheme', async () => {
+        for (const dark of [false, true]) {
+            const page = await page_at({width: 1280, height: 900, dark},
+                'index.html?practise#insert%2010%0Ainsert%2010%0Ainsert%2010%0Ainsert%205%0Ainsert%203%0Afoo%0Adelete%2010');
+            await page.evaluate('document.getElementById("show-heights").click()');
+            await page.evaluate('document.querySelector("#note-editor summary").click()');
+            const low = [];
+            // Every step of every line, the questions of the first line
+            // that asks, answered wrong, the program's answers, a note.
+            for (let line = 0; line < 7; line++) {
+                await page.evaluate(`window.avltree_page.go_to(${line}, 0)`);
+                await idle(page);
+                const count = (await shown(page)).kinds.length;
+                for (let step = 0; step < count; step++) {
+                    await show_step(page, line, step);
+                    low.push(...(await low_contrast(page)).map((found) => [line + 1, step + 1, ...found]));
+                }
+            }
+            await page.evaluate('window.avltree_page.go_to(1, 0, true)');
+            await page.evaluate('window.avltree_page.go_to(0, "last")');
+            await idle(page);
+            await page.evaluate('document.getElementById("step-forward").click()');
+            await idle(page);
+            low.push(...(await low_contrast(page)).map((found) => ['a question', ...found]));
+            await page.press('n');
+            await idle(page);
+            low.push(...(await low_contrast(page)).map((found) => ['an answer', ...found]));
+            assert.deepEqual(low, [], dark ? 'dark' : 'light');
+            await page.screenshot(path.join(args.artifacts, `contrast-${dark ? 'dark' : 'light'}.png`));
+        }
+    });
+}
