@@ -1836,6 +1836,39 @@ if (args.group === 'lessons') {
         assert.match(picture_file, /class="key node pivot"/);
     });
 
+    test('the page as one file, avltree.html, opened from disk: the four cases run, the manual opens, nothing comes from elsewhere', async () => {
+        const page = await browser.new_page();
+        pages.push(page);
+        const address = `file://${args.single_page}`;
+        await page.navigate(address);
+        await page.wait_for('window.avltree_page !== undefined');
+        await idle(page);
+        await page.evaluate(`(() => {
+            const speed = document.getElementById('speed');
+            speed.value = 'instant';
+            speed.dispatchEvent(new Event('change'));
+        })()`);
+        for (const values of [[30, 20, 10], [10, 20, 30], [30, 10, 20], [10, 30, 20]]) {
+            await new_session_of(page, values.map((value) => `insert ${value}`));
+            const listing = '\t\t$\n\t10\n\t\t$\n20\n\t\t$\n\t30\n\t\t$\n';
+            assert.equal(await page.evaluate('window.avltree_page.listing()'), listing, values.join(' '));
+            await assert_picture_is(page, Buffer.from(listing), values.join(' '));
+            const {kinds} = await shown(page);
+            assert.equal(kinds.filter((kind) => kind === 'rotation').length, values[2] === 20 ? 2 : 1, values.join(' '));
+        }
+        await type_line(page, 'list');
+        assert.equal(await text_of(page, 'session'), '\t\t$\n\t10\n\t\t$\n20\n\t\t$\n\t30\n\t\t$\n');
+        await page.screenshot(path.join(args.artifacts, 'one-file.png'));
+        // The help draws the cases with the program, and the manual is the
+        // page's own.
+        await page.evaluate('document.getElementById("help-button").click()');
+        await page.wait_for('document.querySelectorAll("#help-cases figure img").length === 10');
+        const manual = await page.evaluate('fetch(document.querySelector("#top nav a").href).then((r) => r.text())');
+        assert.match(manual, /avltree\s+-\s+keep\s+a\s+balanced\s+binary\s+search\s+tree/);
+        assert.deepEqual(page.requests.filter((url) => url !== address && !/^(blob|data):/.test(url)), []);
+        assert.deepEqual(page.errors, []);
+    });
+
     test('the printed page: the session as numbered pictures with their texts, and as a worksheet, the answers hidden', async () => {
         const page = await open_page();
         for (const line of lines)

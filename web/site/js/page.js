@@ -6,6 +6,7 @@
 // each show their part. Each is a module of its own, and this one only tells
 // each what the others did.
 import {Address} from './address.js';
+import {asset_url} from './assets.js';
 import {join_lines} from './bytes.js';
 import {show_controls_state, wire_controls} from './controls.js';
 import {download_what} from './downloads.js';
@@ -308,7 +309,8 @@ const opened = address.settings();
 choose_memory(opened.memory ?? default_memory_mib);
 if (opened.practise)
     practice.switch(true);
-const loading = Promise.all([load_program_code(new URL('../program.wasm', import.meta.url).href), load_tree_layout()]);
+const loading = Promise.all([load_program_code(asset_url('program.wasm')),
+    load_tree_layout({locateFile: (name) => asset_url(name)})]);
 if (await session.load(loading.then(([code, made]) => {
     lay_out = made;
     return code;
