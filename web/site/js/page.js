@@ -178,6 +178,19 @@ function show_step(line, line_steps, index, shows, options) {
 function on_show(line, line_steps, index) {
     show_step(line, line_steps, index, line_steps.steps[index], {});
     practice.shown(line, line_steps, index);
+    make_ready(line - 1);
+}
+
+// Makes the steps of line (-1: none) ready, once the browser is idle, the
+// picture shown painted, while nothing runs: the line before the one shown,
+// for the step back that often follows, which then waits for no replay.
+function make_ready(line) {
+    if (line < 0)
+        return;
+    requestIdleCallback(() => {
+        if (session.busy === 0 && line < session.length)
+            session.steps_of(line).catch(() => {});
+    }, {timeout: 1000});
 }
 
 function on_ask(line, line_steps, index, question) {

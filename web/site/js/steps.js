@@ -184,20 +184,34 @@ function tree_as_left(event) {
     const {tree, node} = event;
     const left = tree.left.slice();
     const right = tree.right.slice();
-    const parent = parents_of(tree)[node];
+    const parent = way_to(tree, node).at(-1) ?? -1;
     if (parent < 0)
         return new Tree({...tree, root: -1, size: 0, left, right});
     (left[parent] === node ? left : right)[parent] = -1;
     return new Tree({root: tree.root, size: tree.size - 1, value: tree.value, height: tree.height, left, right});
 }
 
-// The ids from the root down to id's parent, in tree.
+// The ids from the root down to id's parent, in tree ([] for the root):
+// found by going down toward id's value, and below a node that holds that
+// value too, on both its sides, so that a large tree is not walked whole.
 function way_to(tree, id) {
-    const parent = parents_of(tree);
-    const way = [];
-    for (let up = parent[id]; up >= 0; up = parent[up])
-        way.unshift(up);
-    return way;
+    const value = tree.value[id];
+    // Depth first, without recursion: each entry a node, and the way to it.
+    const stack = [[tree.root, []]];
+    while (stack.length > 0) {
+        const [at, way] = stack.pop();
+        if (at === id)
+            return way;
+        if (at < 0)
+            continue;
+        const here = tree.value[at];
+        const below = [...way, at];
+        if (value !== here)
+            stack.push([value < here ? tree.left[at] : tree.right[at], below]);
+        else
+            stack.push([tree.right[at], below], [tree.left[at], below]);
+    }
+    return [];
 }
 
 const marks_of = (pairs) => {

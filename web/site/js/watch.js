@@ -78,6 +78,10 @@ function grown(array, least) {
     return wider;
 }
 
+// How many chunks a restore builds before it lets the page answer what
+// came meanwhile (a key, a line typed): some 65,000 nodes.
+const chunks_at_once = 16;
+
 /// Builds, in a program whose tree is empty, the tree whose nodes in in-order
 /// have these values and heights. Resolves to the new nodes' addresses by
 /// rank, or to null when the program's memory ran out (its tree is then
@@ -96,15 +100,21 @@ export async function restore_tree(program, values, heights) {
     const size = module._tree_chunk_size();
     const addresses = new Int32Array(values.length);
     let ok = true;
-    for (let start = 0; start < values.length && ok; start += size) {
+    for (let start = 0, chunks = 0; start < values.length && ok; start += size, chunks++) {
+        if (chunks > 0 && chunks % chunks_at_once === 0)
+            await new Promise((resolve) => setTimeout(resolve, 0));
         const count = Math.min(size, values.length - start);
-        for (let i = 0; i < count; i++) {
-            module.HEAP32[chunk + i * chunk_words + 1] = values[start + i];
-            module.HEAP32[chunk + i * chunk_words + 2] = heights[start + i];
+        // The heap's view is read again after each call, which may grow the
+        // memory.
+        let heap = module.HEAP32;
+        for (let i = 0, word = chunk; i < count; i++, word += chunk_words) {
+            heap[word + 1] = values[start + i];
+            heap[word + 2] = heights[start + i];
         }
         ok = Boolean(module._restore_tree_chunk(count));
-        for (let i = 0; i < count && ok; i++)
-            addresses[start + i] = module.HEAP32[chunk + i * chunk_words];
+        heap = module.HEAP32;
+        for (let i = 0, word = chunk; i < count && ok; i++, word += chunk_words)
+            addresses[start + i] = heap[word];
     }
     return module._finish_tree_restore() && ok ? addresses : null;
 }
