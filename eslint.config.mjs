@@ -30,7 +30,7 @@ export default [
         languageOptions: {
             sourceType: 'script',
             ecmaVersion: 2019,
-            globals: {Module: 'writable', FS: 'readonly', HEAPU8: 'readonly', Asyncify: 'readonly',
+            globals: {Module: 'writable', FS: 'readonly', HEAPU8: 'readonly', HEAP32: 'readonly', Asyncify: 'readonly',
                 addOnPreMain: 'readonly', _malloc: 'readonly', ERRNO_CODES: 'readonly', process: 'readonly'},
         },
         rules: {'no-var': 'off', 'no-implicit-globals': 'off'},

@@ -11,7 +11,8 @@
 //   whoever started node waits and tries again;
 // - standard input answers poll truthfully: it is readable when bytes wait,
 //   or when the input has ended, and not otherwise (see poll_input below);
-//   once it has ended, every read gives the end, as the C library's do.
+//   once it has ended, every read gives the end, as the C library's do;
+// - and FIONREAD: how many bytes a read takes without waiting.
 //
 // A failed consistency check aborts the program; under node that ends the
 // process by SIGABRT, as it does the native program.
@@ -96,6 +97,16 @@ function install_node_streams() {
         }
     }
 
+    // FIONREAD, the one request the runtime hands on to a device: the bytes
+    // poll_input has read ahead, or, for a descriptor that answers a read at
+    // once, as many as any read asks for.
+    function count_input(stream, request, argp) {
+        var ready = poll_input() !== 0;
+        var count = !ready ? 0 : probe === 'at-once' ? 0x7fffffff : ahead === null ? 0 : ahead.length;
+        HEAP32[argp >> 2] = count;
+        return 0;
+    }
+
     function read_input(stream, buffer, offset, length) {
         if (length === 0)
             return 0;
@@ -169,7 +180,7 @@ function install_node_streams() {
     }
 
     var paths = [
-        make_device(0, 0, {read: read_input, poll: poll_input}),
+        make_device(0, 0, {read: read_input, poll: poll_input, ioctl: count_input}),
         make_device(1, 1, {write: writer(1)}),
         make_device(2, 2, {write: writer(2)}),
     ];

@@ -28,9 +28,9 @@
 //                       memory can go
 //
 // Standard input answers poll truthfully: readable when bytes are queued or
-// the input has ended. Every yield_bytes of input main sleeps for one turn of
-// the event loop even when more is queued, so that a long script leaves the
-// page responsive.
+// the input has ended; and FIONREAD with the bytes queued. Every yield_bytes
+// of input main sleeps for one turn of the event loop even when more is
+// queued, so that a long script leaves the page responsive.
 
 Module['preRun'] = (Module['preRun'] || []).concat(function () {
     addOnPreMain(install_page_streams);
@@ -45,6 +45,7 @@ function install_page_streams() {
 
     var queue = [];  // Uint8Arrays, the first one partly read from queue_start
     var queue_start = 0;
+    var queued = 0;  // bytes in the queue, less those read
     var input_ended = false;
     var read_since_yield = 0;
     var wake = null;  // while main sleeps: the call that wakes it
@@ -75,6 +76,7 @@ function install_page_streams() {
                 break;
         }
         read_since_yield += n;
+        queued -= n;
         if (n > 0) {
             taken_to_newline = HEAPU8[offset + n - 1] === 10;
             ran_taken = false;
@@ -161,8 +163,10 @@ function install_page_streams() {
     }
 
     Module['send_input'] = function (bytes) {
-        if (bytes.length > 0)
+        if (bytes.length > 0) {
             queue.push(bytes);
+            queued += bytes.length;
+        }
         wake_soon();
     };
     Module['end_input'] = function () {
@@ -175,6 +179,7 @@ function install_page_streams() {
     Module['close_streams'] = function () {
         closed = true;
         queue = [];
+        queued = 0;
         wake = null;
         turns = [];
         port.onmessage = null;
@@ -210,6 +215,11 @@ function install_page_streams() {
             poll: function () {
                 ask_for_input();
                 return queue.length > 0 || input_ended ? POLLIN : 0;
+            },
+            // FIONREAD, the one request the runtime hands on to a device.
+            ioctl: function (stream, request, argp) {
+                HEAP32[argp >> 2] = queued;
+                return 0;
             },
         }),
         make_device(1, {write: writer(1)}),

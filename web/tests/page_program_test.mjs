@@ -232,16 +232,17 @@ test('a failed check: the lines listed before it, the report on standard error, 
     assert.equal(program.ran_lines_taken(), false);
 });
 
-test('standard input answers poll: ready when bytes wait or input has ended', async () => {
+test('standard input answers poll and FIONREAD: ready when bytes wait or input has ended, and the bytes queued', async () => {
     globalThis.__dirname = path.dirname(args.probe);
     const probe = (await import(pathToFileURL(args.probe))).default;
     const probe_code = await runner.compile_program_code(readFileSync(args.probe.replace(/\.mjs$/, '.wasm')));
     const program = await runner.start_program(probe_code, {create: probe, terminal: false});
     // The probe flushes what it says before it reads, so that each step
     // brings all it saw.
-    assert.equal(bytes_of(program.startup_output).toString(), 'waiting\n');
+    assert.equal(bytes_of(program.startup_output).toString(), 'waiting, 0 at hand\n');
     const said = async (step) => bytes_of((await step).output).toString();
-    assert.equal(await said(program.send(Buffer.from('a\nb\n'))), 'got a\nready\ngot b\nwaiting\n');
-    assert.equal(await said(program.end()), 'end, ready\n');
+    assert.equal(await said(program.send(Buffer.from('a\nb\n'))),
+        'got a\nready, 2 at hand\ngot b\nwaiting, 0 at hand\n');
+    assert.equal(await said(program.end()), 'end, ready, 0 at hand\n');
     assert.deepEqual(program.ended, {status: 0});
 });
