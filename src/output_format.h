@@ -6,10 +6,9 @@
 
 #include <cstddef>
 
-// The command words, as the first word of an input line.
-inline constexpr char list_command[] = "list";
-inline constexpr char insert_command[] = "insert";
-inline constexpr char delete_command[] = "delete";
+// The command words, as the first word of an input line: list_command,
+// insert_command and delete_command, from the table of the commands.
+#include "commands.h"
 
 /// Input is read in pieces of at most this many bytes; a longer line comes
 /// as several pieces, each run as a line of its own.

@@ -3,8 +3,8 @@
 // whether it is sent a line at a time or a script at once; what step_watch
 // tells of each step agrees with the listings before and after it; memory
 // that runs out and a failed check end it as they end the native program;
-// a released program lets go of its memory; and its standard input answers
-// poll truthfully.
+// a released program lets go of its memory; its standard input answers
+// poll truthfully; and the command table it reads lines by.
 //
 //   node --expose-gc page_program_test.mjs site=SITE_DIR native=avltree
 //       probe=page_poll_probe.mjs
@@ -230,6 +230,25 @@ test('a failed check: the lines listed before it, the report on standard error, 
         /^Assertion failed: node->height == calc_chlnbased_tnheight\(node\), file avltree, line \d+\n$/);
     assert.equal(ended.failure, 'check');
     assert.equal(program.ran_lines_taken(), false);
+});
+
+test('the command table: each row\'s word and rule, and the row a line\'s word names', async () => {
+    const program = await runner.start_program(code);
+    const module = program.module;
+    const string_at = (at) => Buffer.from(module.HEAPU8.subarray(at, module.HEAPU8.indexOf(0, at))).toString();
+    const rows = [];
+    for (let row = 0; row < module._command_table_size(); row++)
+        rows.push([string_at(module._command_table_word(row)), module._command_table_rule(row)]);
+    assert.deepEqual(rows, [['list', 0], ['insert', 1], ['delete', 1]]);
+    assert.equal(module._command_table_word(rows.length), 0);
+    assert.equal(module._command_table_rule(-1), -1);
+    const read = (line) => {
+        module.HEAPU8.set(Buffer.from(line), module._command_line_text());
+        const at = module._read_command_line(line.length) >> 2;
+        return [module.HEAP32[at + 8], module.HEAP32[at + 9]];
+    };
+    assert.deepEqual(['list 3', ' delete 7', 'insert', 'lists', ''].map(read), [[0, 0], [2, 1], [1, 1], [-1, 0], [-1, 0]]);
+    program.release();
 });
 
 test('standard input answers poll and FIONREAD: ready when bytes wait or input has ended, and the bytes queued', async () => {
