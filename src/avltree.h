@@ -67,7 +67,20 @@ void destroy_avltree(TreeNode* header);
 ///   are fresh, and node is rotated next.
 /// - rotated_single, rotated_double: rotate_single or rotate_double has just
 ///   run with these node, child (and gchild) and restored their heights.
-enum class TreeEvent { linked, removing, moved_value, unlinked, unbalanced, rotated_single, rotated_double };
+/// The one list of them, X(name) an event in their order; the watchers'
+/// own lists (the web page's record, and its scripts' table) are made from
+/// it.
+#define AVLTREE_TREE_EVENTS(X) \
+    X(linked)                  \
+    X(removing)                \
+    X(moved_value)             \
+    X(unlinked)                \
+    X(unbalanced)              \
+    X(rotated_single)          \
+    X(rotated_double)
+#define AVLTREE_TREE_EVENT(name) name,
+enum class TreeEvent { AVLTREE_TREE_EVENTS(AVLTREE_TREE_EVENT) };
+#undef AVLTREE_TREE_EVENT
 struct TreeChange {
     TreeEvent event;
     const TreeNode* node;
@@ -79,6 +92,12 @@ using TreeWatcher = void (*)(const TreeChange& change);
 
 /// Null while nobody watches.
 extern TreeWatcher tree_watcher;
+
+/// The header of the tree a watcher watches, given by the tree's owner: the
+/// shell names the tree its commands run on while they run, and null before
+/// and after. A watcher thus knows the whole tree without looking for it;
+/// the tree's own code never reads this.
+inline const TreeNode* watched_header = nullptr;
 
 // The stages of those operations, declared for their tests.
 

@@ -90,7 +90,9 @@ bool do_things()
         return false;
     }
     init_tnode(header);
+    watched_header = header;
     bool ok = run_commands(header);
+    watched_header = nullptr;
     destroy_avltree(header);
     free(header);
     return ok;
