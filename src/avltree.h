@@ -32,6 +32,17 @@ struct TreeNode {
     int32_t height;
 };
 
+/// The insertion cache in the header's rchild: the tree's last node in
+/// order, or null. Every read and write of it goes through these two.
+inline TreeNode* get_cached_largest(const TreeNode* header)
+{
+    return header->rchild;
+}
+inline void set_cached_largest(TreeNode* header, TreeNode* node)
+{
+    header->rchild = node;
+}
+
 // The operations the shell calls.
 
 /// Zeroes all five fields; used for the header and for every new node.
