@@ -332,8 +332,8 @@ void rotate_after_insert(TreeNode* node, TreeNode* child, TreeNode* gchild, Tree
         if (gchild == child->lchild) {  // case 1: an outward grandchild
             rotate_single(node, child, 0);
         } else {  // case 2: an inward grandchild
-            // A walk that did not come up through ggchild fails here; the
-            // check's report reads just "false".
+            // The walk came up through ggchild, a child of gchild. The report
+            // reads "false", as it always has, so the guard holds the test.
             if (NEVER(ggchild != nullptr && ggchild != gchild->lchild && ggchild != gchild->rchild))
                 CHECK(false);
             rotate_double(node, child, gchild, 0);
@@ -343,8 +343,8 @@ void rotate_after_insert(TreeNode* node, TreeNode* child, TreeNode* gchild, Tree
         if (gchild == child->rchild) {
             rotate_single(node, child, 1);
         } else {
-            // A walk that did not come up through ggchild fails here; the
-            // check's report reads just "false".
+            // As on side 0: the walk came up through a child of gchild, and
+            // the report reads "false", as it always has.
             if (NEVER(ggchild != nullptr && ggchild != gchild->lchild && ggchild != gchild->rchild))
                 CHECK(false);
             rotate_double(node, child, gchild, 1);

@@ -15,9 +15,10 @@
 // The header's parent, value and height stay zero. init_tnode makes an empty
 // tree's header.
 //
-// The consistency checks (see check.h) report the module "avltree". The
-// listing, which the list command writes, is listing.h's, which comes with
-// this header.
+// The consistency checks (see check.h) report the module "avltree". This
+// header includes listing.h: the listing, which the list command writes and
+// which checks every node, is a module of its own, and the tree's interface
+// brings its functions, print_avltree and print_tnode, as it always has.
 #pragma once
 
 #include <cstdint>
