@@ -26,7 +26,7 @@ export default [
     {
         // Linked into the program's runtime with --pre-js: a script of its
         // own, in the runtime's scope.
-        files: ['web/page_streams.js', 'web/node_streams.js'],
+        files: ['web/standard_streams.js', 'web/page_streams.js', 'web/node_streams.js'],
         languageOptions: {
             sourceType: 'script',
             ecmaVersion: 2019,

@@ -1,4 +1,5 @@
-// The program's standard streams in the web page (linked in with --pre-js).
+// The program's standard streams in the web page (linked in with --pre-js,
+// after standard_streams.js, which installs the devices made here).
 // The page runs the program's own main(); when main asks for input that has
 // not come yet, it sleeps (Asyncify) until the page sends more, so the page
 // can send commands one at a time and read what each one wrote.
@@ -32,12 +33,10 @@
 // of input main sleeps for one turn of the event loop even when more is
 // queued, so that a long script leaves the page responsive.
 
-Module['preRun'] = (Module['preRun'] || []).concat(function () {
-    addOnPreMain(install_page_streams);
-});
+/* global POLLIN, install_standard_streams -- standard_streams.js's */
+install_standard_streams(page_streams);
 
-function install_page_streams() {
-    var POLLIN = 1;
+function page_streams() {
     var yield_bytes = 256 * 1024;
     var terminal = Module['terminal'] !== false;
     var on_output = Module['on_output'] || function () {};
@@ -195,47 +194,25 @@ function install_page_streams() {
         };
     }
 
-    function make_device(minor, ops) {
-        var id = FS.makedev(65, minor);
-        ops.open = function (stream) {
-            // The runtime's ioctl answers a terminal request for a stream
-            // that has a tty, and refuses it for any other.
-            stream.tty = terminal ? {} : undefined;
-            stream.seekable = false;
-        };
-        FS.registerDevice(id, ops);
-        var path = '/dev/page-fd' + minor;
-        FS.mkdev(path, id);
-        return path;
-    }
-
-    var paths = [
-        make_device(0, {
+    keep_sleep_memory();
+    return {
+        name: 'page', major: 65,
+        input: {
             read: read_input,
             poll: function () {
                 ask_for_input();
                 return queue.length > 0 || input_ended ? POLLIN : 0;
             },
-            // FIONREAD, the one request the runtime hands on to a device.
-            ioctl: function (stream, request, argp) {
-                HEAP32[argp >> 2] = queued;
-                return 0;
+            count: function () {
+                return queued;
             },
-        }),
-        make_device(1, {write: writer(1)}),
-        make_device(2, {write: writer(2)}),
-    ];
-    var modes = [0 /* O_RDONLY */, 1 /* O_WRONLY */, 1];
-    for (var fd = 0; fd < 3; fd++) {
-        var old = FS.getStream(fd);
-        if (old)
-            FS.close(old);
-        var stream = FS.open(paths[fd], modes[fd]);
-        if (stream.fd !== fd)
-            throw new Error('standard stream ' + fd + ' came out as ' + stream.fd);
-    }
-
-    keep_sleep_memory();
+        },
+        output: {write: writer(1)},
+        error: {write: writer(2)},
+        terminal: function () {
+            return terminal;
+        },
+    };
 }
 
 // Each sleep takes a block of the heap for the program's stack while it
