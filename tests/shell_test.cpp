@@ -1,11 +1,10 @@
 // The program end to end over pipes, and the shell's line handling.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "run_program.h"
+#include "scratch_file.h"
 #include "shell.h"
 
 namespace {
@@ -62,16 +61,8 @@ TEST(StripNewlineTest, CutsAtTheFirstNewline)
 // at the end.
 TEST(AcceptCommandTest, ReadsALineAndSetsTheEndFlagAtTheEnd)
 {
-    std::string path = scratch_path("accept_command_input.txt");
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    fputs("insert 7\n", file);
-    fclose(file);
-    // Standard input is the file for the test, and the process's own again
-    // after it: the tests after this one in the same process read it too.
-    int own_input = dup(0);
-    ASSERT_GE(own_input, 0);
-    ASSERT_NE(freopen(path.c_str(), "rb", stdin), nullptr);
+    StandardInputFrom input("insert 7\n");
+    ASSERT_TRUE(input.ok);
     Name line;
     init_name(&line);
     bool at_end = true;
@@ -82,11 +73,6 @@ TEST(AcceptCommandTest, ReadsALineAndSetsTheEndFlagAtTheEnd)
     EXPECT_TRUE(at_end);
     EXPECT_STREQ(get_buffer_of_name(&line), "");
     release_name(&line);
-    // An open file can't be removed on Windows.
-    dup2(own_input, 0);
-    close(own_input);
-    clearerr(stdin);
-    remove(path.c_str());
 }
 
 }  // namespace

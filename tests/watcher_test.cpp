@@ -2,13 +2,11 @@
 // deleted, the value a predecessor gives, each node unlinked, each node out
 // of balance, and each rotation with the nodes it moved.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "run_program.h"
+#include "scratch_file.h"
 #include "shell.h"
 #include "tree_check.h"
 
@@ -106,11 +104,6 @@ TEST_F(WatcherTest, IsToldEachStepOfEachChange)
 // they run: at each command's first event the tree holds the node told.
 TEST_F(WatcherTest, IsGivenTheTreeTheShellsCommandsRunOn)
 {
-    std::string path = scratch_path("watched_input.txt");
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    fputs("insert 1\ninsert 2\ndelete 1\n", file);
-    fclose(file);
     static std::vector<bool> holds;  // per event: the tree named holds its node
     holds.clear();
     tree_watcher = [](const TreeChange& change) {
@@ -119,18 +112,11 @@ TEST_F(WatcherTest, IsGivenTheTreeTheShellsCommandsRunOn)
             node = node->parent;
         holds.push_back(watched_header != nullptr && node == watched_header);
     };
-    // Standard input is the file for the test, and the process's own again
-    // after it.
-    int own_input = dup(0);
-    ASSERT_GE(own_input, 0);
-    ASSERT_NE(freopen(path.c_str(), "rb", stdin), nullptr);
+    StandardInputFrom input("insert 1\ninsert 2\ndelete 1\n");
+    ASSERT_TRUE(input.ok);
     EXPECT_EQ(watched_header, nullptr);
     EXPECT_TRUE(do_things());
     EXPECT_EQ(watched_header, nullptr);
-    dup2(own_input, 0);
-    close(own_input);
-    clearerr(stdin);
-    remove(path.c_str());
     EXPECT_EQ(holds, std::vector<bool>(4, true));  // linked, linked, removing, unlinked
 }
 
