@@ -109,7 +109,7 @@ extern TreeWatcher tree_watcher;
 /// shell names the tree its commands run on while they run, and null before
 /// and after. A watcher thus knows the whole tree without looking for it;
 /// the tree's own code never reads this.
-inline const TreeNode* watched_header = nullptr;
+inline TreeNode* watched_header = nullptr;
 
 // The stages of those operations, declared for their tests.
 

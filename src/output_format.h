@@ -1,13 +1,13 @@
 // output_format: the words and limits of what avltree writes, said once for
 // the shell and the failure report, which write it, and for the listing
 // reader in tools/, which reads it back and must know every line it can be.
-// A line is given here without its newline.
+// A line is given here without its newline. The command words, as the first
+// word of an input line, are the command table's (commands.h, which comes
+// with this header): list_command, insert_command and delete_command.
 #pragma once
 
 #include <cstddef>
 
-// The command words, as the first word of an input line: list_command,
-// insert_command and delete_command, from the table of the commands.
 #include "commands.h"
 
 /// Input is read in pieces of at most this many bytes; a longer line comes

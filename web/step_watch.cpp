@@ -317,7 +317,7 @@ int32_t list_tree_chunk()
 
 bool begin_tree_restore()
 {
-    restorer.emplace(const_cast<TreeNode*>(watched_header));
+    restorer.emplace(watched_header);
     return watched_header != nullptr && watched_header->lchild == nullptr;
 }
 
