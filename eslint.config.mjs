@@ -26,11 +26,11 @@ export default [
     {
         // Linked into the program's runtime with --pre-js: a script of its
         // own, in the runtime's scope.
-        files: ['web/page_streams.js', 'web/node_streams.js'],
+        files: ['web/standard_streams.js', 'web/page_streams.js', 'web/node_streams.js'],
         languageOptions: {
             sourceType: 'script',
             ecmaVersion: 2019,
-            globals: {Module: 'writable', FS: 'readonly', HEAPU8: 'readonly', Asyncify: 'readonly',
+            globals: {Module: 'writable', FS: 'readonly', HEAPU8: 'readonly', HEAP32: 'readonly', Asyncify: 'readonly',
                 addOnPreMain: 'readonly', _malloc: 'readonly', ERRNO_CODES: 'readonly', process: 'readonly'},
         },
         rules: {'no-var': 'off', 'no-implicit-globals': 'off'},

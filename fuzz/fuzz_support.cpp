@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "commands.h"
 #include "tree_verify.h"
 
 std::vector<std::string> cut_into_command_lines(const uint8_t* data, size_t size)
@@ -26,15 +27,18 @@ std::vector<std::string> cut_into_command_lines(const uint8_t* data, size_t size
 
 void apply_to_model(const std::string& text, std::multiset<int>* model)
 {
-    // In the C locale these are the bytes isspace accepts.
+    // The words are the command table's; the line is split and its number
+    // read here with the standard library's own means, so that the model
+    // does not share the shell's reading that it checks. In the C locale
+    // these are the bytes isspace accepts.
     std::istringstream words(text);
     std::string command, argument;
     words >> command >> argument;
-    if (command != "insert" && command != "delete")
+    if (command != insert_command && command != delete_command)
         return;
     long long wide = strtoll(argument.c_str(), nullptr, 10);
     int value = wide > INT_MAX ? INT_MAX : wide < INT_MIN ? INT_MIN : static_cast<int>(wide);
-    if (command == "insert") {
+    if (command == insert_command) {
         model->insert(value);
     } else if (auto it = model->find(value); it != model->end()) {
         model->erase(it);

@@ -15,8 +15,9 @@
 /// that end after a newline, each cut at its first newline or NUL byte.
 std::vector<std::string> cut_into_command_lines(const uint8_t* data, size_t size);
 
-/// Applies text to the model, read independently of the shell: first word
-/// insert or delete, the second word's numeral clamped to the int32_t range.
+/// Applies text to the model, read independently of the shell's reading:
+/// first word the table's insert or delete, the second word's numeral
+/// clamped to the int32_t range.
 void apply_to_model(const std::string& text, std::multiset<int>* model);
 
 /// Every node's value and height in pre-order, "$" for empty subtrees.

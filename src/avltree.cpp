@@ -83,7 +83,7 @@ void destroy_avltree(TreeNode* header)
         return;
     free_subtree(header->lchild);
     header->lchild = nullptr;
-    header->rchild = nullptr;
+    set_cached_largest(header, nullptr);
 }
 
 void free_subtree(TreeNode* node)
@@ -246,7 +246,7 @@ bool insert_value_totree_1(TreeNode* header, int value, TreeNode** new_node)
     // A value above the largest goes straight to its right, where the walk
     // from the root would take it; an equal one walks, and goes left. The
     // header has only a left link.
-    TreeNode* largest = header->rchild;
+    TreeNode* largest = get_cached_largest(header);
     TreeNode* parent = header;
     bool go_right = false;
     if (largest != nullptr && value > largest->value) {
@@ -273,7 +273,7 @@ bool insert_value_totree_1(TreeNode* header, int value, TreeNode** new_node)
     *new_node = leaf;
     // The first node, and a node to the right of the largest, is the largest.
     if (parent == header || (go_right && parent == largest))
-        header->rchild = leaf;
+        set_cached_largest(header, leaf);
     tell_watcher(TreeEvent::linked, leaf);
     return true;
 }
@@ -332,8 +332,8 @@ void rotate_after_insert(TreeNode* node, TreeNode* child, TreeNode* gchild, Tree
         if (gchild == child->lchild) {  // case 1: an outward grandchild
             rotate_single(node, child, 0);
         } else {  // case 2: an inward grandchild
-            // A walk that did not come up through ggchild fails here; the
-            // check's report reads just "false".
+            // The walk came up through ggchild, a child of gchild. The report
+            // reads "false", as it always has, so the guard holds the test.
             if (NEVER(ggchild != nullptr && ggchild != gchild->lchild && ggchild != gchild->rchild))
                 CHECK(false);
             rotate_double(node, child, gchild, 0);
@@ -343,8 +343,8 @@ void rotate_after_insert(TreeNode* node, TreeNode* child, TreeNode* gchild, Tree
         if (gchild == child->rchild) {
             rotate_single(node, child, 1);
         } else {
-            // A walk that did not come up through ggchild fails here; the
-            // check's report reads just "false".
+            // As on side 0: the walk came up through a child of gchild, and
+            // the report reads "false", as it always has.
             if (NEVER(ggchild != nullptr && ggchild != gchild->lchild && ggchild != gchild->rchild))
                 CHECK(false);
             rotate_double(node, child, gchild, 1);
@@ -362,11 +362,11 @@ void delete_value_fromtree(TreeNode* header, int value)
     TreeNode* parent = node->parent;
     // The largest node has no right child, so it is unlinked itself; the
     // node before it in order becomes the largest.
-    if (node == header->rchild) {
+    if (node == get_cached_largest(header)) {
         TreeNode* before = node->lchild;
         while (before != nullptr && before->rchild != nullptr)
             before = before->rchild;
-        header->rchild = before != nullptr ? before : parent != header ? parent : nullptr;
+        set_cached_largest(header, before != nullptr ? before : parent != header ? parent : nullptr);
     }
     unlink_tnode(node);
     rebalance_after_delete(header, parent);

@@ -15,9 +15,10 @@
 // The header's parent, value and height stay zero. init_tnode makes an empty
 // tree's header.
 //
-// The consistency checks (see check.h) report the module "avltree". The
-// listing, which the list command writes, is listing.h's, which comes with
-// this header.
+// The consistency checks (see check.h) report the module "avltree". This
+// header includes listing.h: the listing, which the list command writes and
+// which checks every node, is a module of its own, and the tree's interface
+// brings its functions, print_avltree and print_tnode, as it always has.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,17 @@ struct TreeNode {
     int32_t value;
     int32_t height;
 };
+
+/// The insertion cache in the header's rchild: the tree's last node in
+/// order, or null. Every read and write of it goes through these two.
+inline TreeNode* get_cached_largest(const TreeNode* header)
+{
+    return header->rchild;
+}
+inline void set_cached_largest(TreeNode* header, TreeNode* node)
+{
+    header->rchild = node;
+}
 
 // The operations the shell calls.
 
@@ -67,7 +79,20 @@ void destroy_avltree(TreeNode* header);
 ///   are fresh, and node is rotated next.
 /// - rotated_single, rotated_double: rotate_single or rotate_double has just
 ///   run with these node, child (and gchild) and restored their heights.
-enum class TreeEvent { linked, removing, moved_value, unlinked, unbalanced, rotated_single, rotated_double };
+/// The one list of them, X(name) an event in their order; the watchers'
+/// own lists (the web page's record, and its scripts' table) are made from
+/// it.
+#define AVLTREE_TREE_EVENTS(X) \
+    X(linked)                  \
+    X(removing)                \
+    X(moved_value)             \
+    X(unlinked)                \
+    X(unbalanced)              \
+    X(rotated_single)          \
+    X(rotated_double)
+#define AVLTREE_TREE_EVENT(name) name,
+enum class TreeEvent { AVLTREE_TREE_EVENTS(AVLTREE_TREE_EVENT) };
+#undef AVLTREE_TREE_EVENT
 struct TreeChange {
     TreeEvent event;
     const TreeNode* node;
@@ -79,6 +104,12 @@ using TreeWatcher = void (*)(const TreeChange& change);
 
 /// Null while nobody watches.
 extern TreeWatcher tree_watcher;
+
+/// The header of the tree a watcher watches, given by the tree's owner: the
+/// shell names the tree its commands run on while they run, and null before
+/// and after. A watcher thus knows the whole tree without looking for it;
+/// the tree's own code never reads this.
+inline TreeNode* watched_header = nullptr;
 
 // The stages of those operations, declared for their tests.
 

@@ -44,12 +44,13 @@ InputRead read_input_line(char* buffer, int size)
 bool input_would_wait()
 {
     // A read takes a line, or a piece of longest_input_piece bytes, and the
-    // stream hands over one that it holds whole without waiting. The part of
-    // a line that it holds is read, and then the read waits for the rest
-    // unless the system has more at hand.
+    // stream hands over one that it holds whole without waiting. Otherwise
+    // the read takes the part of a line that the stream holds and asks the
+    // system for the rest, which it waits for unless the system has the
+    // rest of a whole piece at hand: bytes at hand are not yet a newline.
     size_t size;
     const char* unread = buffered_input(&size);
     if (size >= longest_input_piece || (size > 0 && memchr(unread, '\n', size) != nullptr))
         return false;
-    return system_input_would_wait();
+    return system_input_would_wait(longest_input_piece - size);
 }

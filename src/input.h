@@ -18,7 +18,9 @@ enum class InputRead { line, end, failed };
 /// standard error.
 InputRead read_input_line(char* buffer, int size);
 
-/// True when the next read of standard input would wait for its writer:
-/// the C library holds none of it, and the system has none ready or can't
-/// tell. False for a file, which never waits, and at the end of the input.
+/// True when the next read of standard input could wait for its writer:
+/// the C library holds no whole line of it (nor a whole piece of a longer
+/// one), and the system has fewer bytes at hand than the rest of a piece, or
+/// can't tell; bytes at hand may still lack the line's newline. False for a
+/// file, which never waits, and at the end of the input.
 bool input_would_wait();

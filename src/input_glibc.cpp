@@ -1,6 +1,3 @@
-#include <poll.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -33,12 +30,4 @@ const char* buffered_input(size_t* size)
 {
     *size = static_cast<size_t>(stdin->_IO_read_end - stdin->_IO_read_ptr);
     return stdin->_IO_read_ptr;
-}
-
-bool system_input_would_wait()
-{
-    // A poll that fails can't tell, and the answer that costs at most an
-    // early write is that the read would wait.
-    pollfd ready = {STDIN_FILENO, POLLIN, 0};
-    return poll(&ready, 1, 0) <= 0;
 }

@@ -1,6 +1,4 @@
-#include <poll.h>
 #include <stdio_ext.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -17,12 +15,4 @@ const char* buffered_input(size_t* size)
     if (unread == nullptr)
         *size = 0;
     return unread;
-}
-
-bool system_input_would_wait()
-{
-    // A poll that fails can't tell, and the answer that costs at most an
-    // early write is that the read would wait.
-    pollfd ready = {STDIN_FILENO, POLLIN, 0};
-    return poll(&ready, 1, 0) <= 0;
 }

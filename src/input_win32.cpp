@@ -18,7 +18,7 @@ const char* buffered_input(size_t* size)
     return stdin->_ptr;
 }
 
-bool system_input_would_wait()
+bool system_input_would_wait(size_t wanted)
 {
     auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdin)));
     DWORD available;
@@ -26,7 +26,7 @@ bool system_input_would_wait()
     switch (GetFileType(handle)) {
     case FILE_TYPE_PIPE:
         // A pipe whose writer has gone fails the peek: its end is at hand.
-        return PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) && available == 0;
+        return PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) && available < wanted;
     case FILE_TYPE_CHAR:
         // A console waits for its next line; other devices (NUL) never wait.
         return GetConsoleMode(handle, &mode) != 0;

@@ -1,15 +1,14 @@
 // output_format: the words and limits of what avltree writes, said once for
 // the shell and the failure report, which write it, and for the listing
 // reader in tools/, which reads it back and must know every line it can be.
-// A line is given here without its newline.
+// A line is given here without its newline. The command words, as the first
+// word of an input line, are the command table's (commands.h, which comes
+// with this header): list_command, insert_command and delete_command.
 #pragma once
 
 #include <cstddef>
 
-// The command words, as the first word of an input line.
-inline constexpr char list_command[] = "list";
-inline constexpr char insert_command[] = "insert";
-inline constexpr char delete_command[] = "delete";
+#include "commands.h"
 
 /// Input is read in pieces of at most this many bytes; a longer line comes
 /// as several pieces, each run as a line of its own.

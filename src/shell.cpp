@@ -1,6 +1,5 @@
 #include "shell.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +8,6 @@
 #include "errors.h"
 #include "input.h"
 #include "listing.h"
-#include "mbchar.h"
 #include "output.h"
 #include "output_format.h"
 #include "util.h"
@@ -18,45 +16,25 @@ namespace {
 
 constexpr int line_buffer_size = static_cast<int>(longest_input_piece) + 1;
 
-bool is_space(const char* c)
+// Each command of the table (commands.h), run_<its name>: runs it on the tree
+// with the value its argument's rule read. False, with a message recorded,
+// only when memory runs out.
+
+bool run_list(TreeNode* tree, int32_t /* reads no argument */)
 {
-    // The ASCII blanks are the only ASCII bytes in any locale's space class,
-    // so only other bytes need the locale's table.
-    auto byte = static_cast<unsigned char>(*c);
-    if (byte < 0x80)
-        return byte == ' ' || (byte >= '\t' && byte <= '\r');
-    return isspace(byte) != 0;
+    print_avltree(tree);
+    return true;
 }
 
-char* skip_spaces(char* p)
+bool run_insert(TreeNode* tree, int32_t value)
 {
-    while (*p != '\0' && is_space(p))
-        p += char_length_at(p);
-    return p;
+    return insert_value_totree(tree, value);
 }
 
-char* skip_word(char* p)
+bool run_delete(TreeNode* tree, int32_t value)
 {
-    for (;;) {
-        // Printable ASCII, the bulk of every word, is a character of its own
-        // and never a space.
-        while (static_cast<unsigned char>(*p) > ' ' && static_cast<unsigned char>(*p) < 0x80)
-            ++p;
-        if (*p == '\0' || is_space(p))
-            return p;
-        p += char_length_at(p);
-    }
-}
-
-// strcmp(word, name) == 0, written out so that it compiles to a few
-// compares against the constant name instead of a library call a command.
-bool is_word(const char* word, const char* name)
-{
-    for (; *name != '\0'; ++word, ++name) {
-        if (*word != *name)
-            return false;
-    }
-    return *word == '\0';
+    delete_value_fromtree(tree, value);
+    return true;
 }
 
 // At a terminal the control bytes of a word are shown as ^ and a letter, as
@@ -112,7 +90,9 @@ bool do_things()
         return false;
     }
     init_tnode(header);
+    watched_header = header;
     bool ok = run_commands(header);
+    watched_header = nullptr;
     destroy_avltree(header);
     free(header);
     return ok;
@@ -166,8 +146,11 @@ bool read_command_line(char* buffer, bool* at_end)
 bool execute_command(TreeNode* tree, const char* text)
 {
     size_t length = strlen(text);
-    // A power of two sized for the text, as long as one fits an int; past
-    // that, which no line read in pieces reaches, just the text's size.
+    // Splitting writes terminators into the line, and text is the caller's,
+    // so the words are split in a private copy. Its size, a power of two for
+    // the text and its terminator, is one of the program's allocations, whose
+    // sizes and order the failure tests know; past what an int holds, which
+    // no line read in pieces reaches, it is just the text's size.
     constexpr size_t largest_power = size_t{1} << 30;
     size_t size =
         ALWAYS(length < largest_power) ? static_cast<size_t>(ceil_pow2(static_cast<int>(length) + 1)) : length + 1;
@@ -186,30 +169,18 @@ bool run_command_line(TreeNode* tree, char* line)
 {
     CommandWords words;
     split_command_line(&words, line);
-    if (is_word(words.command, list_command))
-        print_avltree(tree);
-    else if (is_word(words.command, insert_command))
-        return insert_value_totree(tree, parse_argument(words.argument));
-    else if (is_word(words.command, delete_command))
-        delete_value_fromtree(tree, parse_argument(words.argument));
-    else if (words.command[0] != '\0')
+    // Every row of the table, in its order: the command whose word the line's
+    // first word is runs. Made from the table row by row, this compiles to
+    // the compares against the constant words that a search of it would
+    // make, and to direct calls, which the optimiser takes into the loop.
+#define AVLTREE_RUN_COMMAND(name, word, rule)           \
+    if (is_command_word(command_##name, words.command)) \
+        return run_##name(tree, read_argument(rule, words.argument));
+    AVLTREE_COMMANDS(AVLTREE_RUN_COMMAND)
+#undef AVLTREE_RUN_COMMAND
+    if (words.command[0] != '\0')
         print_unknown_word(words.command);
     return true;
-}
-
-void split_command_line(CommandWords* words, char* line)
-{
-    char* p = skip_spaces(line);
-    words->command = p;
-    p = skip_word(p);
-    if (*p != '\0') {
-        int space_length = char_length_at(p);
-        *p = '\0';
-        p += space_length;
-    }
-    p = skip_spaces(p);
-    words->argument = p;
-    *skip_word(p) = '\0';
 }
 
 void strip_newline(char* line)
@@ -218,22 +189,4 @@ void strip_newline(char* line)
     // first newline character is the first newline byte.
     if (char* newline = strchr(line, '\n'))
         *newline = '\0';
-}
-
-int32_t parse_argument(const char* text)
-{
-    while (is_space(text))
-        ++text;
-    bool negative = *text == '-';
-    if (*text == '-' || *text == '+')
-        ++text;
-    // The magnitude stops growing once it is past every int32_t magnitude,
-    // so it cannot overflow; the digits after that change nothing.
-    constexpr uint64_t limit = uint64_t{INT32_MAX} + 1;
-    uint64_t magnitude = 0;
-    for (unsigned digit; (digit = static_cast<unsigned char>(*text) - unsigned{'0'}) < 10 && magnitude <= limit; ++text)
-        magnitude = magnitude * 10 + digit;
-    if (negative)
-        return magnitude >= limit ? INT32_MIN : -static_cast<int32_t>(magnitude);
-    return magnitude >= limit ? INT32_MAX : static_cast<int32_t>(magnitude);
 }

@@ -1,5 +1,6 @@
 // shell: the command loop. Reads command lines from standard input, splits
-// each into a command word and an argument word, and runs it on the tree:
+// each into a command word and an argument word, and runs the command of the
+// table (commands.h) that the word names on the tree:
 //
 //     insert <n>   add n (an equal value goes left)
 //     delete <n>   remove one occurrence of n, if there is one
@@ -11,16 +12,10 @@
 #pragma once
 
 #include "avltree.h"
+#include "commands.h"
 #include "heap.h"
 #include "names.h"
 #include "output.h"
-
-/// Both point into one writable copy of the line; each is an empty string
-/// when the line holds no such word.
-struct CommandWords {
-    char* command;
-    char* argument;
-};
 
 /// The whole program, which main runs with do_things: sets the standard
 /// streams up, runs run, and after a failure writes the failure report
@@ -77,16 +72,9 @@ template <class Read, class Run> bool run_command_loop(Read read_command, Run ru
 /// when reading fails.
 bool read_command_line(char* buffer, bool* at_end);
 
-/// execute_command on line itself, which it splits in place.
+/// execute_command on line itself, which it splits in place: runs the
+/// command of the table (commands.h) that its first word names.
 bool run_command_line(TreeNode* tree, char* line);
-
-/// Splits line in place: terminates the first two words, ignores the rest.
-void split_command_line(CommandWords* words, char* line);
 
 /// Cuts line at its first newline.
 void strip_newline(char* line);
-
-/// The argument's value: atol's reading (leading whitespace, an optional sign,
-/// the digits up to the first non-digit, 0 without digits), with numerals
-/// beyond the int32_t range clamped to its ends.
-int32_t parse_argument(const char* text);

@@ -151,6 +151,12 @@ TEST(DeleteTest, RandomMixedAgainstMultiset)
             if (i % 2000 == 0) {
                 ASSERT_EQ(verify_tree(tree.get()), "") << "after operation " << i;
                 ASSERT_EQ(inorder_values(tree.get()), std::vector<int>(model.begin(), model.end()));
+                // Kept from the first insertion on, the insertion cache is
+                // never empty while the tree is not.
+                const TreeNode* last = tree->lchild;
+                while (last != nullptr && last->rchild != nullptr)
+                    last = last->rchild;
+                ASSERT_EQ(get_cached_largest(tree.get()), last) << "after operation " << i;
             }
         }
         std::string listing = list_tree(tree.get());

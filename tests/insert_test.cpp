@@ -204,7 +204,7 @@ TEST(InsertTest, TheLargestValueGoesWhereTheWalkFromTheRootTakesIt)
         TreePtr tree = make_tree();
         for (Step step : steps) {
             if (!kept)
-                tree->rchild = nullptr;
+                set_cached_largest(tree.get(), nullptr);
             if (step.insert)
                 EXPECT_TRUE(insert_value_totree(tree.get(), step.value));
             else

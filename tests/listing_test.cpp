@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "check_death.h"
-#include "failing_alloc.h"
 #include "listing.h"
 #include "tree_check.h"
 
@@ -61,30 +60,6 @@ TEST(ListingTest, WritesEveryLineAsPrintfWould)
     std::string listing = list_tree(tree.get());
     EXPECT_GT(listing.size(), size_t{1} << 17);
     EXPECT_EQ(listing, printf_listing(tree->lchild, 0));
-}
-
-TEST(DestroyTest, FreesEveryNodeAndLeavesAnEmptyTree)
-{
-    long before = blocks_outstanding();
-    destroy_avltree(nullptr);
-    TreePtr empty = make_tree();
-    destroy_avltree(empty.get());
-    EXPECT_EQ(empty->lchild, nullptr);
-    EXPECT_EQ(blocks_outstanding(), before + 1);  // the header
-    TreePtr tree = build_tree({4, 2, 6, 1, 3, 5, 7});
-    destroy_avltree(tree.get());
-    EXPECT_EQ(blocks_outstanding(), before + 2);
-    EXPECT_EQ(list_tree(tree.get()), "$\n");
-}
-
-TEST(FindValueTest, ReturnsTheMatchNearestTheRoot)
-{
-    EXPECT_EQ(find_value_intree(nullptr, 1), nullptr);
-    TreePtr tree = adopt_tree(make_tnode(5, make_tnode(5), make_tnode(5)));
-    EXPECT_EQ(find_value_intree(tree->lchild, 5), tree->lchild);
-    TreePtr small = tree_213();
-    EXPECT_EQ(find_value_intree(small->lchild, 3), small->lchild->rchild);
-    EXPECT_EQ(find_value_intree(small->lchild, 4), nullptr);
 }
 
 // The node's own line is out before its checks run; the report must not lose

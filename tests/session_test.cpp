@@ -34,4 +34,23 @@ TEST(SessionTest, EachAnswerArrivesBeforeTheNextCommand)
     EXPECT_EQ(rest, "");
 }
 
+TEST(SessionTest, AnswersArriveBeforeTheRestOfALineAcrossTheInputBuffersEdge)
+{
+    // One write: commands, blank lines and a list up to 96 bytes short of the
+    // program's 64 KiB input buffer, then a word whose newline has not come.
+    // The buffer ends inside the word, and the pipe holds the word's rest.
+    ProgramSession session({AVLTREE_PROGRAM});
+    const std::string head = "insert 2\ninsert 1\ninsert 3\ndelete 9\n";
+    const std::string word(196, 'w');
+    session.send(head + std::string((1 << 16) - 96 - head.size() - 5, '\n') + "list\n" + word);
+    const std::string listing = "\t\t$\n\t1\n\t\t$\n2\n\t\t$\n\t3\n\t\t$\n";
+    std::string got;
+    EXPECT_TRUE(session.read_until(listing, &got)) << "read so far: " << testing::PrintToString(got);
+    EXPECT_EQ(got, listing);
+    session.send("\n");
+    std::string rest;
+    EXPECT_EQ(session.finish(&rest), 0);
+    EXPECT_EQ(rest, word + ": not a command.\n");
+}
+
 }  // namespace

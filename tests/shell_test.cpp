@@ -1,12 +1,10 @@
 // The program end to end over pipes, and the shell's line handling.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
-#include <cstdio>
 #include <string>
 
 #include "run_program.h"
+#include "scratch_file.h"
 #include "shell.h"
 
 namespace {
@@ -46,33 +44,6 @@ TEST(ProgramTest, RunsScripts)
     });
 }
 
-TEST(SplitCommandLineTest, FindsTheFirstTwoWords)
-{
-    struct Case {
-        const char* line;
-        const char* command;
-        const char* argument;
-    };
-    const Case cases[] = {
-        {"", "", ""},
-        {" \t\r\v\f", "", ""},
-        {"list", "list", ""},
-        {"list ", "list", ""},
-        {"insert 7", "insert", "7"},
-        {"\t insert\t\t-7  rest of line", "insert", "-7"},
-        {"a\rb", "a", "b"},
-        {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac", "\xc3\xa9t\xc3\xa9", "\xe2\x82\xac"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        std::string line = c.line;
-        CommandWords words;
-        split_command_line(&words, line.data());
-        EXPECT_STREQ(words.command, c.command);
-        EXPECT_STREQ(words.argument, c.argument);
-    }
-}
-
 TEST(StripNewlineTest, CutsAtTheFirstNewline)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -90,16 +61,8 @@ TEST(StripNewlineTest, CutsAtTheFirstNewline)
 // at the end.
 TEST(AcceptCommandTest, ReadsALineAndSetsTheEndFlagAtTheEnd)
 {
-    std::string path = scratch_path("accept_command_input.txt");
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    fputs("insert 7\n", file);
-    fclose(file);
-    // Standard input is the file for the test, and the process's own again
-    // after it: the tests after this one in the same process read it too.
-    int own_input = dup(0);
-    ASSERT_GE(own_input, 0);
-    ASSERT_NE(freopen(path.c_str(), "rb", stdin), nullptr);
+    StandardInputFrom input("insert 7\n");
+    ASSERT_TRUE(input.ok);
     Name line;
     init_name(&line);
     bool at_end = true;
@@ -110,45 +73,6 @@ TEST(AcceptCommandTest, ReadsALineAndSetsTheEndFlagAtTheEnd)
     EXPECT_TRUE(at_end);
     EXPECT_STREQ(get_buffer_of_name(&line), "");
     release_name(&line);
-    // An open file can't be removed on Windows.
-    dup2(own_input, 0);
-    close(own_input);
-    clearerr(stdin);
-    remove(path.c_str());
-}
-
-TEST(ParseArgumentTest, ReadsLikeAtolAndClamps)
-{
-    const std::pair<const char*, int32_t> cases[] = {
-        {"", 0},
-        {"abc", 0},
-        {"-", 0},
-        {"+", 0},
-        {"7", 7},
-        {"+7", 7},
-        {"-7", -7},
-        {"12ab", 12},
-        {"7:", 7},  // the byte after '9'
-        {"7/", 7},  // and the one before '0'
-        {"*5", 0},  // the byte before '+'
-        {",5", 0},  // the one between '+' and '-'
-        {".5", 0},  // and the one after '-'
-        {" \t42", 42},
-        {"--1", 0},
-        {"+-5", 0},
-        {"-+5", 0},
-        {"007", 7},
-        {"2147483646", INT32_MAX - 1},
-        {"2147483647", INT32_MAX},
-        {"-2147483647", INT32_MIN + 1},
-        {"2147483648", INT32_MAX},
-        {"-2147483648", INT32_MIN},
-        {"-2147483649", INT32_MIN},
-        {"123456789012345678901234567890", INT32_MAX},
-        {"-123456789012345678901234567890", INT32_MIN},
-    };
-    for (const auto& [text, value] : cases)
-        EXPECT_EQ(parse_argument(text), value) << "text: " << text;
 }
 
 }  // namespace

@@ -95,12 +95,6 @@ std::map<const TreeNode*, RecordedNode> reachable(const Mirror& mirror)
     return kept.nodes;
 }
 
-const char* event_name(StepEvent kind)
-{
-    const char* names[] = {"linked", "removing", "moved", "unlinked", "unbalanced", "single", "double", "ended"};
-    return names[static_cast<int>(kind)];
-}
-
 // Applies one event's states to mirror, and names its new node.
 void apply_event(const RecordedEvent& event, const StepRecord& record, Mirror& mirror, Names& names)
 {
@@ -113,7 +107,7 @@ void apply_event(const RecordedEvent& event, const StepRecord& record, Mirror& m
     mirror.root = event.root;
 }
 
-// Each event of the step, as "single 3 2: <the tree then>", the nodes the
+// Each event of the step, as "rotated_single 3 2: <the tree then>", the nodes the
 // watcher named by their values then.
 std::vector<std::string> show_events(const Mirror& before, const StepRecord& record)
 {
@@ -123,7 +117,7 @@ std::vector<std::string> show_events(const Mirror& before, const StepRecord& rec
     for (int32_t e = 0; e < record.event_count; ++e) {
         const RecordedEvent& event = record.events[e];
         apply_event(event, record, mirror, names);
-        std::string text = event_name(event.kind);
+        std::string text = step_event_names[static_cast<int>(event.kind)];
         if (event.node != nullptr)
             text.append(" ").append(std::to_string(event.value));
         for (const TreeNode* named : {event.child, event.gchild})
@@ -136,11 +130,16 @@ std::vector<std::string> show_events(const Mirror& before, const StepRecord& rec
     return shown;
 }
 
-// Every test's tree is its own: the watcher forgets it after each.
+// Every test's tree is its own, which it gives the watcher as the shell
+// gives it the program's; no recording outlives a test.
 class StepWatchTest : public testing::Test {
 protected:
-    StepWatchTest() { forget_watched_tree(); }
-    ~StepWatchTest() override { forget_watched_tree(); }
+    StepWatchTest() { forget_step_record(); }
+    ~StepWatchTest() override
+    {
+        forget_step_record();
+        watched_header = nullptr;
+    }
 };
 
 struct StepCase {
@@ -159,25 +158,25 @@ TEST_F(StepWatchTest, EachEventHasItsTree)
          {30},
          false,
          {"linked 30: 10a:2(.,20b:1(.,30c:0))", "unbalanced 10 +2: 10a:3(.,20b:2(.,30c:1))",
-          "single 10 20: 20b:2(10a:1,30c:1)", "ended: 20b:2(10a:1,30c:1)"}},
+          "rotated_single 10 20: 20b:2(10a:1,30c:1)", "ended: 20b:2(10a:1,30c:1)"}},
         {"left-left",
          {30, 20},
          {10},
          false,
          {"linked 10: 30b:2(20a:1(10c:0,.),.)", "unbalanced 30 -2: 30b:3(20a:2(10c:1,.),.)",
-          "single 30 20: 20a:2(10c:1,30b:1)", "ended: 20a:2(10c:1,30b:1)"}},
+          "rotated_single 30 20: 20a:2(10c:1,30b:1)", "ended: 20a:2(10c:1,30b:1)"}},
         {"left-right",
          {30, 10},
          {20},
          false,
          {"linked 20: 30b:2(10a:1(.,20c:0),.)", "unbalanced 30 -2: 30b:3(10a:2(.,20c:1),.)",
-          "double 30 10 20: 20c:2(10a:1,30b:1)", "ended: 20c:2(10a:1,30b:1)"}},
+          "rotated_double 30 10 20: 20c:2(10a:1,30b:1)", "ended: 20c:2(10a:1,30b:1)"}},
         {"right-left",
          {10, 30},
          {20},
          false,
          {"linked 20: 10a:2(.,30b:1(20c:0,.))", "unbalanced 10 +2: 10a:3(.,30b:2(20c:1,.))",
-          "double 10 30 20: 20c:2(10a:1,30b:1)", "ended: 20c:2(10a:1,30b:1)"}},
+          "rotated_double 10 30 20: 20c:2(10a:1,30b:1)", "ended: 20c:2(10a:1,30b:1)"}},
         {"no rotation: heights refreshed up to the root",
          {20, 10, 30},
          {5},
@@ -190,9 +189,9 @@ TEST_F(StepWatchTest, EachEventHasItsTree)
          {"removing 4: 5e:5(3c:3(2b:2(1a:1,.),4d:1),8h:4(7g:2(6f:1,.),10j:3(9i:1,11k:2(.,12l:1))))",
           "unlinked 4: 5e:5(3c:3(2b:2(1a:1,.),.),8h:4(7g:2(6f:1,.),10j:3(9i:1,11k:2(.,12l:1))))",
           "unbalanced 3 -2: 5e:5(3c:3(2b:2(1a:1,.),.),8h:4(7g:2(6f:1,.),10j:3(9i:1,11k:2(.,12l:1))))",
-          "single 3 2: 5e:5(2b:2(1a:1,3c:1),8h:4(7g:2(6f:1,.),10j:3(9i:1,11k:2(.,12l:1))))",
+          "rotated_single 3 2: 5e:5(2b:2(1a:1,3c:1),8h:4(7g:2(6f:1,.),10j:3(9i:1,11k:2(.,12l:1))))",
           "unbalanced 5 +2: 5e:5(2b:2(1a:1,3c:1),8h:4(7g:2(6f:1,.),10j:3(9i:1,11k:2(.,12l:1))))",
-          "single 5 8: 8h:4(5e:3(2b:2(1a:1,3c:1),7g:2(6f:1,.)),10j:3(9i:1,11k:2(.,12l:1)))",
+          "rotated_single 5 8: 8h:4(5e:3(2b:2(1a:1,3c:1),7g:2(6f:1,.)),10j:3(9i:1,11k:2(.,12l:1)))",
           "ended: 8h:4(5e:3(2b:2(1a:1,3c:1),7g:2(6f:1,.)),10j:3(9i:1,11k:2(.,12l:1)))"}},
         // The predecessor's value moves into the node found, and the
         // predecessor's node, holding the value deleted, goes.
@@ -200,7 +199,7 @@ TEST_F(StepWatchTest, EachEventHasItsTree)
          {2, 1, 3},
          {2},
          true,
-         {"removing 2: 2b:2(1a:1,3c:1)", "moved 1 2: 1b:2(2a:1,3c:1)", "unlinked 2: 1b:2(.,3c:1)",
+         {"removing 2: 2b:2(1a:1,3c:1)", "moved_value 1 2: 1b:2(2a:1,3c:1)", "unlinked 2: 1b:2(.,3c:1)",
           "ended: 1b:2(.,3c:1)"}},
         // The second 5 went left of the first; the third goes left of both
         // and lifts the second into the root.
@@ -208,21 +207,21 @@ TEST_F(StepWatchTest, EachEventHasItsTree)
          {5, 5},
          {5},
          false,
-         {"linked 5: 5b:2(5a:1(5c:0,.),.)", "unbalanced 5 -2: 5b:3(5a:2(5c:1,.),.)", "single 5 5: 5a:2(5c:1,5b:1)",
-          "ended: 5a:2(5c:1,5b:1)"}},
+         {"linked 5: 5b:2(5a:1(5c:0,.),.)", "unbalanced 5 -2: 5b:3(5a:2(5c:1,.),.)",
+          "rotated_single 5 5: 5a:2(5c:1,5b:1)", "ended: 5a:2(5c:1,5b:1)"}},
         // The root holds the first 5 on the search path; its predecessor,
         // the left 5, is the node that goes.
         {"equal values deleted",
          {5, 5, 5},
          {5},
          true,
-         {"removing 5: 5b:2(5a:1,5c:1)", "moved 5 5: 5b:2(5a:1,5c:1)", "unlinked 5: 5b:2(.,5c:1)",
+         {"removing 5: 5b:2(5a:1,5c:1)", "moved_value 5 5: 5b:2(5a:1,5c:1)", "unlinked 5: 5b:2(.,5c:1)",
           "ended: 5b:2(.,5c:1)"}},
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.name);
-        forget_watched_tree();
         TreePtr tree = build_tree(std::span<const int>(c.inserts));
+        watched_header = tree.get();
         Mirror before = mirror_of(tree.get());
         begin_step_record();
         for (int value : c.step) {
@@ -235,7 +234,6 @@ TEST_F(StepWatchTest, EachEventHasItsTree)
         StepRecord record = step_record();
         EXPECT_TRUE(record.complete);
         EXPECT_EQ(show_events(before, record), c.events);
-        EXPECT_EQ(watched_tree(), tree.get());
         EXPECT_EQ(tree_watcher, nullptr);
     }
 }
@@ -245,6 +243,7 @@ TEST_F(StepWatchTest, EachEventHasItsTree)
 TEST_F(StepWatchTest, CommandsOfOneStepFollowEachOther)
 {
     TreePtr tree = build_tree({1, 2});
+    watched_header = tree.get();
     Mirror before = mirror_of(tree.get());
     begin_step_record();
     delete_value_fromtree(tree.get(), 2);
@@ -262,9 +261,9 @@ TEST_F(StepWatchTest, RecordGivesTheTreeAfterEachStep)
 {
     for (unsigned seed : {1U, 2U, 3U}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        forget_watched_tree();
         std::mt19937 random(seed);
         TreePtr tree = make_tree();
+        watched_header = tree.get();
         int rotating_steps = 0;
         for (int step = 0; step < 1500; ++step) {
             Mirror mirror = mirror_of(tree.get());
@@ -293,30 +292,15 @@ TEST_F(StepWatchTest, RecordGivesTheTreeAfterEachStep)
     }
 }
 
-TEST_F(StepWatchTest, LearnsWhereTheTreeIsAtItsFirstChange)
+TEST_F(StepWatchTest, AStepThatChangesNothingRecordsNothing)
 {
-    TreePtr tree = make_tree();
-    watch_for_tree();
-    EXPECT_EQ(watched_tree(), nullptr);
-    ASSERT_TRUE(insert_value_totree(tree.get(), 1));
-    EXPECT_EQ(watched_tree(), tree.get());
-    EXPECT_EQ(tree_watcher, nullptr);
-    // A step that changes nothing records nothing.
+    TreePtr tree = build_tree({1});
+    watched_header = tree.get();
     begin_step_record();
     delete_value_fromtree(tree.get(), 5);
     end_step_record();
     EXPECT_EQ(step_record().event_count, 0);
-    EXPECT_EQ(tree_watcher, nullptr);
-}
-
-TEST_F(StepWatchTest, KeepsWatchingForTheTreeAfterAStepThatShowedNone)
-{
-    TreePtr tree = make_tree();
-    begin_step_record();
-    end_step_record();
-    EXPECT_NE(tree_watcher, nullptr);
-    ASSERT_TRUE(insert_value_totree(tree.get(), 1));
-    EXPECT_EQ(watched_tree(), tree.get());
+    EXPECT_TRUE(step_record().complete);
     EXPECT_EQ(tree_watcher, nullptr);
 }
 

@@ -246,6 +246,108 @@ TEST(OutputBlocksTest, CommandsAtHandAreAnsweredInOneWrite)
     }
 }
 
+// Commands, then blank lines up to length bytes in all.
+std::string padded_to(const std::string& commands, size_t length)
+{
+    return commands + std::string(length - commands.size(), '\n');
+}
+
+TEST(OutputBlocksTest, AnswersGoOutBeforeTheRestOfALineAcrossTheInputBuffersEdgeIsWaitedFor)
+{
+    // The pipe holds the commands, and the writer stays until the answers
+    // that must come before the program waits have come. The program's
+    // input buffer takes 64 KiB, and its edge falls inside a line whose rest
+    // is in the pipe: the read of that line waits unless the rest holds its
+    // newline, which the system does not tell, only how many bytes it holds,
+    // or the rest of a whole 1023-byte piece. A line that crosses the edge
+    // of a smaller buffer crosses no edge here, and the answers go out in
+    // one write.
+    const std::string listed_5 = "\t$\n5\n\t$\n";
+    const std::string listed_213 = "\t\t$\n\t1\n\t\t$\n2\n\t\t$\n\t3\n\t\t$\n";
+    const std::string word(196, 'w');
+    const std::string unknown_word = word + ": not a command.\n";
+    const std::string piece(1023, 'p');
+    const std::string unknown_piece = piece + ": not a command.\n";
+    std::string lists;
+    std::string listings;
+    for (int i = 0; i < 13105; ++i) {
+        lists += "list\n";
+        listings += listed_5;
+    }
+    const std::string inserts = "insert 2\ninsert 1\ninsert 3\n";
+    const struct {
+        const char* name;
+        std::string held;
+        int writes_before_wait;
+        std::string rest;  // sent once those have come
+        std::string out;
+        int writes;
+    } cases[] = {
+        {"listings up to the edge, then the start of one more", padded_to("insert 5\n" + lists, (1 << 16) - 1) + "lis",
+         2,  // the output buffer fills once before
+         "t\n", listings + listed_5, 3},
+        {"a listing 96 bytes before the edge, then a word with no newline yet",
+         padded_to(inserts + "delete 9\n", (1 << 16) - 96 - 5) + "list\n" + word, 1, "", listed_213 + unknown_word, 2},
+        // The rest of a whole piece is at hand in the pipe, or more: the
+        // read will not wait, and the answers wait for the ones after it.
+        {"a whole piece across the edge, its rest in the pipe",
+         padded_to(inserts + "delete 9\n", (1 << 16) - 96 - 5) + "list\n" + piece, 1, "", listed_213 + unknown_piece,
+         1},
+        {"a longer line across the edge, its rest in the pipe",
+         padded_to(inserts + "delete 9\n", (1 << 16) - 96 - 5) + "list\n" + piece + word + "\n", 1, "",
+         listed_213 + unknown_piece + unknown_word, 1},
+        {"a line across the edge of a 4 KiB buffer", padded_to(inserts, 4096 - 96 - 5) + "list\n" + word + "\n", 1, "",
+         listed_213 + unknown_word, 1},
+        {"a line across the edge of a 32 KiB buffer", padded_to(inserts, 32768 - 96 - 5) + "list\n" + word + "\n", 1,
+         "", listed_213 + unknown_word, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ends[2];
+        int notices[2];
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(notices, O_CLOEXEC), 0);
+        ASSERT_GE(fcntl(ends[1], F_SETPIPE_SZ, 1 << 20), 1 << 20);
+        ASSERT_EQ(write(ends[1], c.held.data(), c.held.size()), static_cast<ssize_t>(c.held.size()));
+        std::thread writer([&] {
+            for (int i = 0; i < c.writes_before_wait; ++i)
+                EXPECT_TRUE(byte_arrives(notices[0]))
+                    << "write " << i + 1 << " did not go out before the program waited";
+            EXPECT_EQ(write(ends[1], c.rest.data(), c.rest.size()), static_cast<ssize_t>(c.rest.size()));
+            close(ends[1]);
+        });
+        ProgramResult result = run_program_with_streams(
+            {AVLTREE_PROGRAM}, "", {.input_fd = ends[0], .count_output_writes = true, .write_notice_fd = notices[1]});
+        writer.join();
+        for (int fd : {ends[0], notices[0], notices[1]})
+            close(fd);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.output_writes, c.writes);
+    }
+}
+
+TEST(OutputBlocksTest, InputThatNeverWaitsIsAnsweredAtItsEnd)
+{
+    // A file, and a pipe whose writer has gone, each ending in the start of
+    // a line: the read of its rest takes the end at once, and the answers go
+    // out together.
+    const std::string commands = "list\nlis";
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(write(ends[1], commands.data(), commands.size()), static_cast<ssize_t>(commands.size()));
+    close(ends[1]);
+    std::string path = write_scratch_file("ends_in_a_part.txt", commands);
+    for (int input : {open_or_die(path.c_str(), O_RDONLY), ends[0]}) {
+        ProgramResult result =
+            run_program_with_streams({AVLTREE_PROGRAM}, "", {.input_fd = input, .count_output_writes = true});
+        close(input);
+        EXPECT_EQ(result.out, "$\nlis: not a command.\n");
+        EXPECT_EQ(result.output_writes, 1) << (input == ends[0] ? "a pipe" : "a file");
+    }
+    remove(path.c_str());
+}
+
 // Standard input that has no more for now: a read fails with EAGAIN, and
 // glibc's fgets hands back the part of the line it got.
 TEST(StreamFailureTest, ALineTornByAFailedReadIsNotRun)

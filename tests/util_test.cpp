@@ -10,6 +10,24 @@
 
 namespace {
 
+TEST(UtilTest, MinAndMaxInt)
+{
+    struct Case {
+        int a, b, min, max;
+    };
+    const Case cases[] = {
+        {-1, 2, -1, 2},
+        {2, -1, -1, 2},
+        {7, 7, 7, 7},
+        {INT_MIN, INT_MAX, INT_MIN, INT_MAX},
+        {INT_MAX, INT_MIN, INT_MIN, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(min_int(c.a, c.b), c.min) << "min_int(" << c.a << ", " << c.b << ")";
+        EXPECT_EQ(max_int(c.a, c.b), c.max) << "max_int(" << c.a << ", " << c.b << ")";
+    }
+}
+
 TEST(UtilTest, CeilPow2)
 {
     const std::pair<int, int> cases[] = {

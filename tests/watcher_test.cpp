@@ -6,16 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "scratch_file.h"
+#include "shell.h"
 #include "tree_check.h"
 
 namespace {
 
 std::string* told;
 
+#define EVENT_NAME(name) #name,
+const char* const event_names[] = {AVLTREE_TREE_EVENTS(EVENT_NAME)};
+#undef EVENT_NAME
+
 void record(const TreeChange& change)
 {
-    const char* names[] = {"linked", "removing", "moved", "unlinked", "unbalanced", "single", "double"};
-    *told += names[static_cast<int>(change.event)];
+    *told += event_names[static_cast<int>(change.event)];
     for (const TreeNode* named : {change.node, change.child, change.gchild})
         if (named != nullptr)
             told->append(" ").append(std::to_string(named->value));
@@ -52,24 +57,33 @@ TEST_F(WatcherTest, IsToldEachStepOfEachChange)
 {
     const WatchCase cases[] = {
         {"no rotation", {2, 1}, {}, "linked 2; linked 1; "},
-        {"single rotation at the root", {1, 2, 3}, {}, "linked 1; linked 2; linked 3; unbalanced 1 +2; single 1 2; "},
-        {"double rotation at the root", {3, 1, 2}, {}, "linked 3; linked 1; linked 2; unbalanced 3 -2; double 3 1 2; "},
+        {"single rotation at the root",
+         {1, 2, 3},
+         {},
+         "linked 1; linked 2; linked 3; unbalanced 1 +2; rotated_single 1 2; "},
+        {"double rotation at the root",
+         {3, 1, 2},
+         {},
+         "linked 3; linked 1; linked 2; unbalanced 3 -2; rotated_double 3 1 2; "},
         {"an absent value", {2}, {5}, ""},
         {"a leaf", {2, 1}, {1}, "removing 1; unlinked 1; "},
         {"a node with one child", {2, 1}, {2}, "removing 2; unlinked 2 1; "},
-        {"a deletion that rotates once", {2, 1, 3, 4}, {1}, "removing 1; unlinked 1; unbalanced 2 +2; single 2 3; "},
+        {"a deletion that rotates once",
+         {2, 1, 3, 4},
+         {1},
+         "removing 1; unlinked 1; unbalanced 2 +2; rotated_single 2 3; "},
         {"a double rotation after a deletion",
          {2, 1, 4, 3},
          {1},
-         "removing 1; unlinked 1; unbalanced 2 +2; double 2 4 3; "},
+         "removing 1; unlinked 1; unbalanced 2 +2; rotated_double 2 4 3; "},
         // The predecessor's value moves into the node, and the predecessor's
         // node, now holding the value deleted, goes. The values are told as
         // they stand when the watcher hears.
-        {"a node with two children", {2, 1, 3}, {2}, "removing 2; moved 1 2; unlinked 2; "},
+        {"a node with two children", {2, 1, 3}, {2}, "removing 2; moved_value 1 2; unlinked 2; "},
         {"two rotations on the way up",
          {5, 3, 8, 2, 4, 7, 10, 1, 6, 9, 11, 12},
          {4},
-         "removing 4; unlinked 4; unbalanced 3 -2; single 3 2; unbalanced 5 +2; single 5 8; "},
+         "removing 4; unlinked 4; unbalanced 3 -2; rotated_single 3 2; unbalanced 5 +2; rotated_single 5 8; "},
     };
     for (const WatchCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,6 +98,26 @@ TEST_F(WatcherTest, IsToldEachStepOfEachChange)
         EXPECT_EQ(verify_tree(tree.get()), "");
         events.clear();
     }
+}
+
+// The shell gives a watcher the tree its commands run on, for as long as
+// they run: at each command's first event the tree holds the node told.
+TEST_F(WatcherTest, IsGivenTheTreeTheShellsCommandsRunOn)
+{
+    static std::vector<bool> holds;  // per event: the tree named holds its node
+    holds.clear();
+    tree_watcher = [](const TreeChange& change) {
+        const TreeNode* node = change.node;
+        while (node != nullptr && node != watched_header)
+            node = node->parent;
+        holds.push_back(watched_header != nullptr && node == watched_header);
+    };
+    StandardInputFrom input("insert 1\ninsert 2\ndelete 1\n");
+    ASSERT_TRUE(input.ok);
+    EXPECT_EQ(watched_header, nullptr);
+    EXPECT_TRUE(do_things());
+    EXPECT_EQ(watched_header, nullptr);
+    EXPECT_EQ(holds, std::vector<bool>(4, true));  // linked, linked, removing, unlinked
 }
 
 }  // namespace

@@ -1,39 +1,18 @@
-// line_reading: how the program reads a command line, for the web page to
-// say so: the two words split_command_line finds in it and the value
-// parse_argument gives the second, by the shell's own functions. Linked only
-// into the page's build of the program.
-//
-// The page writes one piece of a line, as the program reads it (at most
-// longest_input_piece bytes), into command_line_text, and calls
-// read_command_line with its length. Offsets are from the piece's start; the
-// reading stays until the next call.
+#include "line_reading.h"
+
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 #include "output_format.h"
-#include "shell.h"
 
 namespace {
 
 constexpr auto longest_piece = static_cast<int32_t>(longest_input_piece);
 
-struct CommandLineReading {
-    int32_t seen_length;  // the bytes the program sees: those before a NUL
-    int32_t command_start;
-    int32_t command_length;
-    int32_t argument_start;
-    int32_t argument_length;
-    int32_t rest_start;  // what follows the argument word, which nothing reads
-    int32_t value;       // parse_argument's reading of the argument word
-    // The numeral parse_argument reads at the argument word's start: a sign
-    // and the digits after it, up to the first other character.
-    int32_t numeral_length;
-};
-
 char text[longest_piece + 1];
 char copy[longest_piece + 1];
 CommandLineReading reading;
+static_assert(sizeof(CommandLineReading) == 10 * sizeof(int32_t));
 
 int32_t length_of_numeral(const char* word)
 {
@@ -76,7 +55,24 @@ const CommandLineReading* read_command_line(int32_t length)
     reading.rest_start = std::min(reading.argument_start + reading.argument_length + 1, seen);
     reading.value = parse_argument(words.argument);
     reading.numeral_length = length_of_numeral(words.argument);
+    reading.command_row = find_command(words.command);
+    reading.argument_rule = reading.command_row >= 0 ? command_table[reading.command_row].argument : ArgumentRule::none;
     return &reading;
+}
+
+int32_t command_table_size()
+{
+    return command_count;
+}
+
+const char* command_table_word(int32_t row)
+{
+    return row >= 0 && row < command_count ? command_table[row].word : nullptr;
+}
+
+int32_t command_table_rule(int32_t row)
+{
+    return row >= 0 && row < command_count ? static_cast<int32_t>(command_table[row].argument) : -1;
 }
 
 }  // extern "C"

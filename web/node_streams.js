@@ -1,5 +1,6 @@
 // The program's standard streams under node, byte for byte (linked in with
-// --pre-js). The runtime's own streams are always terminals, decode input as
+// --pre-js, after standard_streams.js, which installs the devices made
+// here). The runtime's own streams are always terminals, decode input as
 // UTF-8 and write output a line at a time through console.log; these move
 // whole blocks between the program's buffers and node's file descriptors 0,
 // 1 and 2 instead:
@@ -11,24 +12,22 @@
 //   whoever started node waits and tries again;
 // - standard input answers poll truthfully: it is readable when bytes wait,
 //   or when the input has ended, and not otherwise (see poll_input below);
-//   once it has ended, every read gives the end, as the C library's do.
+//   once it has ended, every read gives the end, as the C library's do;
+// - and FIONREAD: how many bytes a read takes without waiting.
 //
 // A failed consistency check aborts the program; under node that ends the
 // process by SIGABRT, as it does the native program.
 
-Module['preRun'] = (Module['preRun'] || []).concat(function () {
-    // Once the runtime has made its own streams, and before main runs.
-    addOnPreMain(install_node_streams);
-});
+/* global POLLIN, install_standard_streams -- standard_streams.js's */
+install_standard_streams(node_streams);
 
 Module['onAbort'] = function () {
     process.kill(process.pid, 'SIGABRT');
 };
 
-function install_node_streams() {
+function node_streams() {
     var fs = require('fs');
     var tty = require('tty');
-    var POLLIN = 1;
 
     function errno_of(e) {
         var code = e && e.code;
@@ -96,6 +95,14 @@ function install_node_streams() {
         }
     }
 
+    // The bytes poll_input has read ahead, or, for a descriptor that answers
+    // a read at once, as many as any read asks for.
+    function count_input() {
+        if (poll_input() === 0)
+            return 0;
+        return probe === 'at-once' ? 0x7fffffff : ahead === null ? 0 : ahead.length;
+    }
+
     function read_input(stream, buffer, offset, length) {
         if (length === 0)
             return 0;
@@ -150,36 +157,16 @@ function install_node_streams() {
         };
     }
 
-    function make_device(minor, fd, ops) {
-        var id = FS.makedev(64, minor);
-        var is_terminal = tty.isatty(fd);
-        ops.open = function (stream) {
-            // The runtime's ioctl answers a terminal request for a stream
-            // that has a tty, and refuses it for any other.
-            stream.tty = is_terminal ? {} : undefined;
-            stream.seekable = false;
-        };
-        ops.llseek = function () {
-            throw new FS.ErrnoError(ERRNO_CODES.ESPIPE);
-        };
-        FS.registerDevice(id, ops);
-        var path = '/dev/node-fd' + fd;
-        FS.mkdev(path, id);
-        return path;
-    }
-
-    var paths = [
-        make_device(0, 0, {read: read_input, poll: poll_input}),
-        make_device(1, 1, {write: writer(1)}),
-        make_device(2, 2, {write: writer(2)}),
-    ];
-    var modes = [0 /* O_RDONLY */, 1 /* O_WRONLY */, 1];
-    for (var fd = 0; fd < 3; fd++) {
-        var old = FS.getStream(fd);
-        if (old)
-            FS.close(old);
-        var stream = FS.open(paths[fd], modes[fd]);
-        if (stream.fd !== fd)
-            throw new Error('standard stream ' + fd + ' came out as ' + stream.fd);
-    }
+    return {
+        name: 'node', major: 64,
+        input: {read: read_input, poll: poll_input, count: count_input},
+        output: {write: writer(1)},
+        error: {write: writer(2)},
+        terminal: tty.isatty,
+        common: {
+            llseek: function () {
+                throw new FS.ErrnoError(ERRNO_CODES.ESPIPE);
+            },
+        },
+    };
 }

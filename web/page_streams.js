@@ -1,4 +1,5 @@
-// The program's standard streams in the web page (linked in with --pre-js).
+// The program's standard streams in the web page (linked in with --pre-js,
+// after standard_streams.js, which installs the devices made here).
 // The page runs the program's own main(); when main asks for input that has
 // not come yet, it sleeps (Asyncify) until the page sends more, so the page
 // can send commands one at a time and read what each one wrote.
@@ -28,16 +29,14 @@
 //                       memory can go
 //
 // Standard input answers poll truthfully: readable when bytes are queued or
-// the input has ended. Every yield_bytes of input main sleeps for one turn of
-// the event loop even when more is queued, so that a long script leaves the
-// page responsive.
+// the input has ended; and FIONREAD with the bytes queued. Every yield_bytes
+// of input main sleeps for one turn of the event loop even when more is
+// queued, so that a long script leaves the page responsive.
 
-Module['preRun'] = (Module['preRun'] || []).concat(function () {
-    addOnPreMain(install_page_streams);
-});
+/* global POLLIN, install_standard_streams -- standard_streams.js's */
+install_standard_streams(page_streams);
 
-function install_page_streams() {
-    var POLLIN = 1;
+function page_streams() {
     var yield_bytes = 256 * 1024;
     var terminal = Module['terminal'] !== false;
     var on_output = Module['on_output'] || function () {};
@@ -45,6 +44,7 @@ function install_page_streams() {
 
     var queue = [];  // Uint8Arrays, the first one partly read from queue_start
     var queue_start = 0;
+    var queued = 0;  // bytes in the queue, less those read
     var input_ended = false;
     var read_since_yield = 0;
     var wake = null;  // while main sleeps: the call that wakes it
@@ -75,6 +75,7 @@ function install_page_streams() {
                 break;
         }
         read_since_yield += n;
+        queued -= n;
         if (n > 0) {
             taken_to_newline = HEAPU8[offset + n - 1] === 10;
             ran_taken = false;
@@ -161,8 +162,10 @@ function install_page_streams() {
     }
 
     Module['send_input'] = function (bytes) {
-        if (bytes.length > 0)
+        if (bytes.length > 0) {
             queue.push(bytes);
+            queued += bytes.length;
+        }
         wake_soon();
     };
     Module['end_input'] = function () {
@@ -175,6 +178,7 @@ function install_page_streams() {
     Module['close_streams'] = function () {
         closed = true;
         queue = [];
+        queued = 0;
         wake = null;
         turns = [];
         port.onmessage = null;
@@ -190,42 +194,25 @@ function install_page_streams() {
         };
     }
 
-    function make_device(minor, ops) {
-        var id = FS.makedev(65, minor);
-        ops.open = function (stream) {
-            // The runtime's ioctl answers a terminal request for a stream
-            // that has a tty, and refuses it for any other.
-            stream.tty = terminal ? {} : undefined;
-            stream.seekable = false;
-        };
-        FS.registerDevice(id, ops);
-        var path = '/dev/page-fd' + minor;
-        FS.mkdev(path, id);
-        return path;
-    }
-
-    var paths = [
-        make_device(0, {
+    keep_sleep_memory();
+    return {
+        name: 'page', major: 65,
+        input: {
             read: read_input,
             poll: function () {
                 ask_for_input();
                 return queue.length > 0 || input_ended ? POLLIN : 0;
             },
-        }),
-        make_device(1, {write: writer(1)}),
-        make_device(2, {write: writer(2)}),
-    ];
-    var modes = [0 /* O_RDONLY */, 1 /* O_WRONLY */, 1];
-    for (var fd = 0; fd < 3; fd++) {
-        var old = FS.getStream(fd);
-        if (old)
-            FS.close(old);
-        var stream = FS.open(paths[fd], modes[fd]);
-        if (stream.fd !== fd)
-            throw new Error('standard stream ' + fd + ' came out as ' + stream.fd);
-    }
-
-    keep_sleep_memory();
+            count: function () {
+                return queued;
+            },
+        },
+        output: {write: writer(1)},
+        error: {write: writer(2)},
+        terminal: function () {
+            return terminal;
+        },
+    };
 }
 
 // Each sleep takes a block of the heap for the program's stack while it

@@ -24,30 +24,6 @@ bool recording;
 const TreeNode* anchors[max_anchors];
 int anchor_count;
 
-// The tree's header, once an event has shown it.
-const TreeNode* seen_header;
-
-StepEvent kind_of(TreeEvent event)
-{
-    switch (event) {
-    case TreeEvent::linked:
-        return StepEvent::linked;
-    case TreeEvent::removing:
-        return StepEvent::removing;
-    case TreeEvent::moved_value:
-        return StepEvent::moved_value;
-    case TreeEvent::unlinked:
-        return StepEvent::unlinked;
-    case TreeEvent::unbalanced:
-        return StepEvent::unbalanced;
-    case TreeEvent::rotated_single:
-        return StepEvent::rotated_single;
-    case TreeEvent::rotated_double:
-        return StepEvent::rotated_double;
-    }
-    return StepEvent::ended;  // not reached: every event is named above
-}
-
 bool is_header(const TreeNode* node)
 {
     return node->parent == nullptr;
@@ -102,7 +78,7 @@ void record_event(StepEvent kind, const TreeChange& change, const TreeNode* cons
         return;
     }
     event.state_count = state_count - event.first_state;
-    event.root = seen_header != nullptr ? seen_header->lchild : nullptr;
+    event.root = watched_header != nullptr ? watched_header->lchild : nullptr;
     ++event_count;
     std::copy(named, named + named_count, anchors);
     anchor_count = named_count;
@@ -110,15 +86,6 @@ void record_event(StepEvent kind, const TreeChange& change, const TreeNode* cons
 
 void watch_tree(const TreeChange& change)
 {
-    if (seen_header == nullptr) {
-        seen_header = change.node;
-        while (!is_header(seen_header))
-            seen_header = seen_header->parent;
-    }
-    if (!recording) {
-        tree_watcher = nullptr;  // it was set to find the header
-        return;
-    }
     const TreeNode* named[max_anchors] = {change.node, change.child, change.gchild};
     int named_count = 3;
     switch (change.event) {
@@ -140,7 +107,8 @@ void watch_tree(const TreeChange& change)
     case TreeEvent::rotated_double:
         break;
     }
-    record_event(kind_of(change.event), change, named, named_count);
+    // The tree's events keep their numbers in the record.
+    record_event(static_cast<StepEvent>(change.event), change, named, named_count);
 }
 
 }  // namespace
@@ -159,11 +127,11 @@ void end_step_record()
 {
     if (!recording)
         return;
-    // A step without events changed nothing, and may not know the header.
+    // A step without events changed nothing.
     if (event_count > 0)
         record_event(StepEvent::ended, {}, nullptr, 0);
     recording = false;
-    tree_watcher = seen_header == nullptr ? watch_tree : nullptr;
+    tree_watcher = nullptr;
 }
 
 StepRecord step_record()
@@ -173,18 +141,10 @@ StepRecord step_record()
 
 void watch_for_tree()
 {
-    if (seen_header == nullptr)
-        tree_watcher = watch_tree;
 }
 
-const TreeNode* watched_tree()
+void forget_step_record()
 {
-    return seen_header;
-}
-
-void forget_watched_tree()
-{
-    seen_header = nullptr;
     recording = false;
     tree_watcher = nullptr;
 }
@@ -346,7 +306,7 @@ int32_t tree_chunk_size()
 
 void begin_tree_listing()
 {
-    lister = TreeLister(seen_header);
+    lister = TreeLister(watched_header);
 }
 
 int32_t list_tree_chunk()
@@ -357,8 +317,8 @@ int32_t list_tree_chunk()
 
 bool begin_tree_restore()
 {
-    restorer.emplace(const_cast<TreeNode*>(seen_header));
-    return seen_header != nullptr && seen_header->lchild == nullptr;
+    restorer.emplace(watched_header);
+    return watched_header != nullptr && watched_header->lchild == nullptr;
 }
 
 bool restore_tree_chunk(int32_t count)

@@ -26,10 +26,9 @@
 // program runs out of memory where it would without the page. A step that
 // outgrows them keeps the events that fitted and is marked incomplete.
 //
-// The watcher also learns where the program keeps its tree: the header,
-// found above the node of the first event it hears. Until it is known the
-// tree is empty, since nothing was ever inserted; listing and restoring the
-// tree need it.
+// The tree watched is the one the program's shell names (watched_header,
+// avltree.h): the root after each event, and listing and restoring the
+// tree, are that tree's.
 #pragma once
 
 #include <cstddef>
@@ -37,17 +36,18 @@
 
 #include "avltree.h"
 
-/// How the record numbers its events; the page's scripts read these numbers.
-enum class StepEvent : int32_t {
-    linked,
-    removing,
-    moved_value,
-    unlinked,
-    unbalanced,
-    rotated_single,
-    rotated_double,
-    ended,  // the step's end: node, child and gchild are null
-};
+/// How the record numbers its events: the tree's own (TreeEvent), by the
+/// same numbers, then the step's end, whose node, child and gchild are null.
+/// The page's scripts read these numbers, by a table of their names that
+/// the page's build makes from step_event_names (make_event_kinds.cpp).
+#define AVLTREE_STEP_EVENT(name) name,
+enum class StepEvent : int32_t { AVLTREE_TREE_EVENTS(AVLTREE_STEP_EVENT) ended };
+#undef AVLTREE_STEP_EVENT
+
+/// Each StepEvent's name, by its number.
+#define AVLTREE_STEP_EVENT_NAME(name) #name,
+inline constexpr const char* step_event_names[] = {AVLTREE_TREE_EVENTS(AVLTREE_STEP_EVENT_NAME) "ended"};
+#undef AVLTREE_STEP_EVENT_NAME
 
 struct RecordedEvent {
     StepEvent kind;
@@ -92,23 +92,20 @@ extern "C" {
 
 /// Starts recording: sets the watcher and forgets the last record.
 void begin_step_record();
-/// Records the final states and stops recording. The watcher goes too, unless
-/// the tree's header is still unknown: it then stays to learn it. Call only
-/// while the tree is whole (not after the program has freed it).
+/// Records the final states, stops recording and removes the watcher. Call
+/// only while the tree is whole (not after the program has freed it).
 void end_step_record();
-/// Sets the watcher to learn where the tree is, at its first change, if that
-/// is not known yet; it then goes, unless a step is being recorded.
+/// Does nothing: the watcher is given the tree, and no longer looks for it.
+/// Kept while the page's scripts still call it.
 void watch_for_tree();
 
 }  // extern "C"
 
 /// The record since begin_step_record; valid until the next begin.
 StepRecord step_record();
-/// The header of the tree the watcher has seen, or null.
-const TreeNode* watched_tree();
-/// Forgets the tree and removes the watcher (for tests, whose trees come and
-/// go).
-void forget_watched_tree();
+/// Stops any recording and removes the watcher (for tests, whose trees come
+/// and go).
+void forget_step_record();
 
 /// Walks header's tree in in-order, capacity nodes at a time: each call
 /// fills chunk with the next nodes and returns how many (0 at the end).
@@ -173,15 +170,14 @@ bool step_record_complete();
 TreeChunkEntry* tree_chunk();
 int32_t tree_chunk_size();
 
-/// Starts listing the tree the watcher has seen (an empty tree while it has
-/// seen none).
+/// Starts listing the tree watched (an empty tree while there is none).
 void begin_tree_listing();
 /// Fills tree_chunk with the listing's next nodes: how many, 0 at the end,
 /// -1 when the tree is too deep to list.
 int32_t list_tree_chunk();
 
-/// Starts restoring into the tree the watcher has seen, which must be empty.
-/// False when it is not, or when the watcher has seen no tree.
+/// Starts restoring into the tree watched, which must be empty. False when
+/// it is not, or when there is none.
 bool begin_tree_restore();
 /// Restores the first count entries of tree_chunk (see TreeRestorer).
 bool restore_tree_chunk(int32_t count);

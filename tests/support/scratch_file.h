@@ -1,6 +1,8 @@
 // scratch_file: a file of the test's own, holding given bytes, removed when
-// it goes.
+// it goes; and standard input read from one.
 #pragma once
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -18,4 +20,27 @@ struct ScratchFile {
     ScratchFile& operator=(const ScratchFile&) = delete;
 
     std::string path;
+};
+
+/// Standard input from a scratch file holding text, for a test's own calls
+/// that read it, and the process's own standard input again when it goes:
+/// the tests after it in the same process read that too.
+struct StandardInputFrom {
+    explicit StandardInputFrom(const std::string& text) : file("standard_input.txt", text), own_input(dup(0))
+    {
+        ok = own_input >= 0 && freopen(file.path.c_str(), "rb", stdin) != nullptr;
+    }
+    ~StandardInputFrom()
+    {
+        // Before the file goes: an open file can't be removed on Windows.
+        dup2(own_input, 0);
+        close(own_input);
+        clearerr(stdin);
+    }
+    StandardInputFrom(const StandardInputFrom&) = delete;
+    StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+
+    ScratchFile file;
+    int own_input;
+    bool ok;  // standard input is the file
 };

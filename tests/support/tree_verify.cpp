@@ -39,7 +39,7 @@ std::string verify_tree(const TreeNode* header)
     const TreeNode* last = header->lchild;
     while (last != nullptr && last->rchild != nullptr)
         last = last->rchild;
-    if (header->rchild != nullptr && header->rchild != last)
+    if (get_cached_largest(header) != nullptr && get_cached_largest(header) != last)
         return "header: rchild is not the last node in order";
     std::string why;
     check_subtree(header->lchild, LONG_MIN, LONG_MAX, &why);

@@ -150,9 +150,22 @@ async function converse(command, steps) {
     return ended;
 }
 
+test('through a pipe, the answers go out before the rest of a line across the input buffer\'s edge is waited for',
+    {timeout: 120000}, async () => {
+        // One write: commands, blank lines and a list, up to 96 bytes short of
+        // 64 KiB, then a word whose newline has not come. The program's input
+        // buffer ends inside the word, and the pipe holds the word's rest.
+        const head = 'insert 2\ninsert 1\ninsert 3\ndelete 9\n';
+        const commands = head + '\n'.repeat(65536 - 96 - head.length - 5) + 'list\n' + 'w'.repeat(196);
+        const steps = () => [['', commands], ['\t\t$\n\t1\n\t\t$\n2\n\t\t$\n\t3\n\t\t$\n', null]];
+        const expected = await converse(native, steps());
+        assert.equal(expected.status, 0);
+        assert.deepEqual(await converse(wasm, steps()), expected);
+    });
+
 function talk_to_probe(command) {
-    return converse(command, [['waiting\n', 'a\nb\n'], ['got a\nready\ngot b\nwaiting\n', null]])
-        .then(({seen}) => seen);
+    return converse(command, [['waiting, 0 at hand\n', 'a\nb\n'],
+        ['got a\nready, 2 at hand\ngot b\nwaiting, 0 at hand\n', null]]).then(({seen}) => seen);
 }
 
 test('through a pipe, each answer arrives before the program waits for the next line', async () => {
@@ -165,15 +178,19 @@ test('through a pipe, each answer arrives before the program waits for the next 
     assert.deepEqual(await converse(wasm, steps()), expected);
 });
 
-test('poll on standard input: ready when bytes wait or input has ended, waiting otherwise', async () => {
-    const transcript = 'waiting\ngot a\nready\ngot b\nwaiting\nend, ready\n';
+test('poll and FIONREAD on standard input: ready when bytes wait or input has ended, and the bytes at hand', async () => {
+    const transcript = 'waiting, 0 at hand\ngot a\nready, 2 at hand\ngot b\nwaiting, 0 at hand\nend, ready, 0 at hand\n';
     assert.equal(await talk_to_probe([args.native_probe]), transcript, 'native');
     assert.equal(await talk_to_probe(on_node(args.probe)), transcript, 'under node');
-    // A file is ready at every look, at its end too.
+    // A file is ready at every look, at its end too. Linux counts the bytes
+    // up to its end; under node a file's count is as many as any read asks
+    // for, since a read of it never waits either way.
     const file = scratch_file('two-lines', 'a\nb\n');
-    const from_file = 'ready\ngot a\nready\ngot b\nready\nend, ready\n';
-    for (const command of [[args.native_probe], on_node(args.probe)]) {
+    const from_file = (counts) => `ready, ${counts[0]} at hand\ngot a\nready, ${counts[1]} at hand\ngot b\n` +
+        `ready, ${counts[2]} at hand\nend, ready, ${counts[2]} at hand\n`;
+    const all = 2 ** 31 - 1;
+    for (const [command, counts] of [[[args.native_probe], [4, 2, 0]], [on_node(args.probe), [all, all, all]]]) {
         const result = run_with(command, [openSync(file, 'r'), 'pipe', 'inherit']);
-        assert.equal(result.stdout.toString(), from_file, command.join(' '));
+        assert.equal(result.stdout.toString(), from_file(counts), command.join(' '));
     }
 });

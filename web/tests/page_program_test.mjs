@@ -3,8 +3,8 @@
 // whether it is sent a line at a time or a script at once; what step_watch
 // tells of each step agrees with the listings before and after it; memory
 // that runs out and a failed check end it as they end the native program;
-// a released program lets go of its memory; and its standard input answers
-// poll truthfully.
+// a released program lets go of its memory; its standard input answers
+// poll truthfully; and the command table it reads lines by.
 //
 //   node --expose-gc page_program_test.mjs site=SITE_DIR native=avltree
 //       probe=page_poll_probe.mjs
@@ -232,16 +232,36 @@ test('a failed check: the lines listed before it, the report on standard error, 
     assert.equal(program.ran_lines_taken(), false);
 });
 
-test('standard input answers poll: ready when bytes wait or input has ended', async () => {
+test('the command table: each row\'s word and rule, and the row a line\'s word names', async () => {
+    const program = await runner.start_program(code);
+    const module = program.module;
+    const string_at = (at) => Buffer.from(module.HEAPU8.subarray(at, module.HEAPU8.indexOf(0, at))).toString();
+    const rows = [];
+    for (let row = 0; row < module._command_table_size(); row++)
+        rows.push([string_at(module._command_table_word(row)), module._command_table_rule(row)]);
+    assert.deepEqual(rows, [['list', 0], ['insert', 1], ['delete', 1]]);
+    assert.equal(module._command_table_word(rows.length), 0);
+    assert.equal(module._command_table_rule(-1), -1);
+    const read = (line) => {
+        module.HEAPU8.set(Buffer.from(line), module._command_line_text());
+        const at = module._read_command_line(line.length) >> 2;
+        return [module.HEAP32[at + 8], module.HEAP32[at + 9]];
+    };
+    assert.deepEqual(['list 3', ' delete 7', 'insert', 'lists', ''].map(read), [[0, 0], [2, 1], [1, 1], [-1, 0], [-1, 0]]);
+    program.release();
+});
+
+test('standard input answers poll and FIONREAD: ready when bytes wait or input has ended, and the bytes queued', async () => {
     globalThis.__dirname = path.dirname(args.probe);
     const probe = (await import(pathToFileURL(args.probe))).default;
     const probe_code = await runner.compile_program_code(readFileSync(args.probe.replace(/\.mjs$/, '.wasm')));
     const program = await runner.start_program(probe_code, {create: probe, terminal: false});
     // The probe flushes what it says before it reads, so that each step
     // brings all it saw.
-    assert.equal(bytes_of(program.startup_output).toString(), 'waiting\n');
+    assert.equal(bytes_of(program.startup_output).toString(), 'waiting, 0 at hand\n');
     const said = async (step) => bytes_of((await step).output).toString();
-    assert.equal(await said(program.send(Buffer.from('a\nb\n'))), 'got a\nready\ngot b\nwaiting\n');
-    assert.equal(await said(program.end()), 'end, ready\n');
+    assert.equal(await said(program.send(Buffer.from('a\nb\n'))),
+        'got a\nready, 2 at hand\ngot b\nwaiting, 0 at hand\n');
+    assert.equal(await said(program.end()), 'end, ready, 0 at hand\n');
     assert.deepEqual(program.ended, {status: 0});
 });

@@ -8,11 +8,9 @@
 // node unlinked earlier, which loses its address. Replaying a program's
 // steps one after another, each onto the tree the last one left, keeps the
 // ids of every node for as long as the program runs.
+import {event_kinds} from './event_kinds.js';
 import {Tree} from './tree.js';
 
-// The record's event kinds, by the numbers the program gives them.
-const event_kinds = ['linked', 'removing', 'moved_value', 'unlinked', 'unbalanced', 'rotated_single',
-    'rotated_double', 'ended'];
 /// The record's 32-bit words: per event kind, node, child, gchild, balance,
 /// value, root, first_state, state_count; per state node, lchild, rchild,
 /// value, height.
