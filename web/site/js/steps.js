@@ -80,7 +80,12 @@ export function subtrees_label({left, right}) {
 ///   after      the tree after it (the last known, when the program ended)
 ///   complete   false when the record lost the line's last events
 ///   ended      how the program ended during the line, or null
-export function line_steps({before, pieces, events, after, complete = true, ended = null}) {
+///   commands   the program's commands (watch.command_table), whose rows
+///              the readings name
+/// The program says which of its commands a line's word is; the page tells
+/// insert, delete and list step by step, and any other command of the
+/// program's by the tree after it.
+export function line_steps({before, pieces, events, after, complete = true, ended = null, commands}) {
     const steps = [];
     const line_length = pieces.reduce((n, {bytes}) => n + bytes.length, 0);
     // Where the pieces so far leave the tree, the record, and the line.
@@ -88,12 +93,16 @@ export function line_steps({before, pieces, events, after, complete = true, ende
     pieces.forEach(({bytes, reading}, piece) => {
         const intro = piece_intro(pieces.length, piece, at.offset, bytes.length, line_length) +
             reading_remarks(reading);
-        const word = printable(reading.command);
+        const command = reading.row >= 0 ? commands[reading.row].word : null;
         let made;
-        if (word === 'insert' || word === 'delete') {
-            ({made, ...at} = changing_steps(word, reading, intro, at, {events, after, complete, ended}));
+        if (command === 'insert' || command === 'delete') {
+            ({made, ...at} = changing_steps(command, reading, intro, at, {events, after, complete, ended}));
+        } else if (command === 'list' || command === null) {
+            made = [other_step(at.tree, command, printable(reading.command), intro, commands)];
         } else {
-            made = [other_step(at.tree, word, intro)];
+            made = [plain_step('unrecorded', capital(command), after, `${intro}“${command}” is a command ` +
+                'of the program\'s that this page does not show step by step: here is the tree after the line.')];
+            at = {...at, tree: after, next: events.length};
         }
         at.offset += bytes.length;
         for (const step of made)
@@ -499,16 +508,21 @@ function absent_step(tree, value, intro) {
             `${end}: ${value} is not in the tree, and nothing changes.`)};
 }
 
-function other_step(tree, word, intro) {
-    if (word === 'list')
+// The step of a list (command 'list'), or of a word that is no command of
+// the program's (command null): an empty line, or another word, the
+// program's commands being commands.
+function other_step(tree, command, word, intro, commands) {
+    if (command === 'list')
         return plain_step('list', 'List', tree, `${intro}list writes the tree sideways, smallest value first, one ` +
             'line a node and a $ for each empty subtree; the tree stays as it is.');
     if (word === '')
         return plain_step('blank', 'Empty line', tree, `${intro}An empty line: the program does nothing.`);
     const said = outside(word);
+    const words = commands.map((row) => row.word);
+    const named = words.length > 1 ? `${words.slice(0, -1).join(', ')} and ${words.at(-1)}` : words.join('');
     return plain_step('not_a_command', `${said}: not a command`, tree, `${intro}“${said}” is not a command: the ` +
-        `program answers “${said}: not a command.” and the tree stays as it is. Its commands are insert, delete ` +
-        'and list, in lower case.');
+        `program answers “${said}: not a command.” and the tree stays as it is. Its commands are ${named}` +
+        `${words.every((name) => name === name.toLowerCase()) ? ', in lower case' : ''}.`);
 }
 
 /// A line's outcome in a few words, from its steps: "added 30, left

@@ -60,6 +60,7 @@ export class Timeline {
     static async start(code, {memory_limit = 2 ** 31, budget = 64 << 20, spacing = least_spacing, create} = {}) {
         const timeline = new Timeline(code, {memory_limit, budget, spacing, create});
         await timeline.programs.start_live();
+        timeline.commands = watch.command_table(timeline.live.program);
         return timeline;
     }
 
@@ -75,6 +76,7 @@ export class Timeline {
         // one; and how (as run.js says). The lines after at stay, not run.
         this.ended = null;
         this.replayed = 0;  // lines run again, by replays
+        this.commands = [];  // the program's commands (watch.command_table)
         // The operations under way, the session's program's and the
         // replays', each resolving once its last has finished.
         this.queues = {live: Promise.resolve(), replays: Promise.resolve()};
@@ -292,7 +294,7 @@ export class Timeline {
         run.known = after;
         const last_known = after?.tree ?? events.at(-1)?.tree ?? before.tree;
         const steps = line_steps({before: before.tree, pieces, events, after: last_known,
-            complete: record.complete, ended});
+            complete: record.complete, ended, commands: this.commands});
         // commands: how many of them changed the tree, for out_of_memory_steps.
         const commands = events.filter((event) => event.kind === 'linked' || event.kind === 'removing').length;
         const made = {index, steps, before: before.tree, after: after?.tree ?? null, output, run, commands, bytes: 0};
