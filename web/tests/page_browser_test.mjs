@@ -1753,7 +1753,9 @@ if (args.group === 'lessons') {
     const lines = ['insert 30', 'insert 10', 'insert 20'];
     const note = 'Which case is this? <b>Not bold</b> & \u202eright to left\nA second line.';
 
-    test('a note on a line: shown with its steps as text, kept in the address and the lesson, never sent to the program', async () => {
+    // A page with the lines typed, and text written as line 2's note in
+    // the note editor, at that line's first step.
+    async function page_with_note(text) {
         const page = await open_page();
         for (const line of lines)
             await type_line(page, line);
@@ -1762,8 +1764,13 @@ if (args.group === 'lessons') {
         assert.equal(await page.evaluate('document.getElementById("line-note").hidden'), true);
         await page.evaluate('document.querySelector("#note-editor summary").click()');
         await page.evaluate('document.getElementById("note-text").focus()');
-        await page.type(note);
+        await page.type(text);
         await page.evaluate('document.querySelector("#note-form button").click()');
+        return page;
+    }
+
+    test('a note on a line: shown with its steps as text, kept in the address and the lesson, never sent to the program', async () => {
+        const page = await page_with_note(note);
         const shown_note = (of = page) => of.evaluate(`(() => {
             const text = document.getElementById('line-note-text');
             return {hidden: document.getElementById('line-note').hidden, text: text.textContent,
@@ -1870,14 +1877,7 @@ if (args.group === 'lessons') {
     });
 
     test('the printed page: the session as numbered pictures with their texts, and as a worksheet, the answers hidden', async () => {
-        const page = await open_page();
-        for (const line of lines)
-            await type_line(page, line);
-        await page.evaluate('window.avltree_page.go_to(1, 0)');
-        await idle(page);
-        await page.evaluate('document.querySelector("#note-editor summary").click()');
-        await page.evaluate('document.getElementById("note-text").value = "Where does it go?"');
-        await page.evaluate('document.querySelector("#note-form button").click()');
+        const page = await page_with_note('Where does it go?');
         await page.evaluate('window.print = () => { window.test_printed = (window.test_printed ?? 0) + 1; }');
         const printed = async (id, count) => {
             await page.evaluate(`document.getElementById(${JSON.stringify(id)}).click()`);
