@@ -43,6 +43,8 @@ style.textContent = page_rules();
 document.head.append(style);
 
 let lay_out = null;
+// Whether the last run was a line typed, after which more may come.
+let typed_last = false;
 const transcript = new Transcript(element('session'), element('transcript-note'));
 const recall = new Recall(element('command'));
 const picture = new TreeView(element('picture'));
@@ -105,8 +107,6 @@ const player = new Player({source: session, picture, lay_out: (tree) => lay_out(
         element('narration').textContent = `The steps of this line could not be made again: ${error.message}`;
     },
     on_note: say_note});
-// Whether the last run was a line typed, after which more may come.
-let typed_last = false;
 const practice = new PracticePanel({player, picture, on_switch: () => address.show_settings(settings()),
     over: () => !typed_last || session.timeline?.ended !== null});
 const note_view = new NoteView({note: element('line-note'), text: element('line-note-text'),

@@ -309,12 +309,6 @@ export class Player {
         return this.scene_of(last.steps, last.step, this.asking?.question ?? null);
     }
 
-    /// The scene the picture shows, once its glide ends.
-    scene_shown() {
-        return this.shown === null ? null :
-            this.scene_of(this.shown.steps, this.shown.step, this.asking?.question ?? null);
-    }
-
     /// Stops the clock and shows the glide into the step shown at fraction
     /// t, drawn at once: for a test, which reads the picture then.
     hold_at(t) {

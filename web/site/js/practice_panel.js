@@ -54,6 +54,7 @@ export class PracticePanel {
         this.answered = new Set();  // 'line step' of the questions answered
         this.score = new Score();
         this.waiting = null;  // the question asked, while it waits
+        this.where = '';  // its line and step, as answered has them
         this.chosen = {};  // a rotation's node or direction, chosen so far
         this.cursor = -1;
         this.summary_shown = false;
