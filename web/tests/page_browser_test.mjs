@@ -1622,9 +1622,9 @@ if (args.group === 'practice') {
                             '.map((button) => button.textContent)');
                         assert.deepEqual(labels.slice(question.step), labels.slice(question.step).map(() => 'not yet shown'),
                             where);
-                        // Pictures of insert 20's first two questions, and of
-                        // the second one answered wrong.
-                        const pictured = by === 'click' && !right && line === 2 && shots < 2;
+                        // Pictures of insert 20's first three questions, and
+                        // of the second one answered wrong.
+                        const pictured = by === 'click' && !right && line === 2 && shots < 3;
                         if (pictured)
                             await page.screenshot(path.join(args.artifacts, `practice-question-${++shots}.png`));
                         const was_right = await answer(page, question, {right, by});
