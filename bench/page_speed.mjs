@@ -110,7 +110,7 @@ async function traced(action) {
     await browser.send('Tracing.start', {transferMode: 'ReportEvents', traceConfig: {includedCategories:
         ['devtools.timeline', 'disabled-by-default-devtools.timeline.frame', 'blink.user_timing']}});
     await action();
-    await pause(300);
+    await pause(150);
     const done = browser.event('Tracing.tracingComplete', undefined);
     await browser.send('Tracing.end');
     await done;
