@@ -479,6 +479,26 @@ test('every glide between two steps, at every tenth of its time: no box over ano
     assert.ok(glides > 3000, `${glides} glides`);
 });
 
+test('an SVG file holds the whole of a subtrees note wider than its tree', async () => {
+    const {load_tree_layout} = await site.module('tree_layout.js');
+    const {make_scene} = await site.module('scene.js');
+    const {svg_text} = await site.module('svg_file.js');
+    const lay_out = await load_tree_layout({wasmBinary: site.layout_binary});
+    // 30 out of balance, its note "left 2, right 0: b-2" over a tree two
+    // columns wide.
+    const steps = await steps_of_last(['insert 30', 'insert 10', 'insert 20']);
+    const step = steps.find((candidate) => candidate.kind === 'unbalanced');
+    const scene = make_scene(step, lay_out(step.tree), {room: true, note_room: true});
+    for (const caption of [null, {title: 'Line 3', text: step.text}]) {
+        const svg = svg_text(scene, {caption});
+        const width = Number(/viewBox="0 0 ([\d.]+) /.exec(svg)[1]);
+        const [, at] = /<g[^>]* data-id="0"[^>]* transform="translate\(([\d.-]+) /.exec(svg);
+        const [, x, box] = /<rect class="note-box" x="([\d.-]+)" y="[\d.-]+" width="([\d.]+)"/.exec(svg);
+        const left = Number(at) + Number(x);
+        assert.ok(left >= 0 && left + Number(box) <= width, `${left} to ${left + Number(box)} of ${width}`);
+    }
+});
+
 test("a step's layout is avltree-dot's layout of its tree's listing", async () => {
     const {load_tree_layout} = await site.module('tree_layout.js');
     const lay_out = await load_tree_layout({wasmBinary: site.layout_binary});
