@@ -101,6 +101,10 @@ test('a right answer is told so, a wrong one why, in the steps\' own words', asy
     assert.deepEqual(check(kind, {case: 'left-right'}), {right: true, said: 'Right: the left-right case.', why: ''});
     assert.deepEqual(check(kind, {case: 'left-left'}),
         {right: false, said: 'Not quite: you chose the left-left case.', why: steps[3].text});
+    // A double rotation's halves are asked apart, the second said to be so.
+    assert.deepEqual([first.text, second.text], ['Which rotation comes next, and at which node? Choose the node, and ' +
+        'Left or Right.', 'The second half of a double rotation: which rotation comes next, and at which node? ' +
+        'Choose the node, and Left or Right.']);
     // Both the node and the direction must be right.
     assert.equal(check(first, {node: id_of(tree, 10), direction: 'left'}).said,
         'Right: a left rotation at 10.');
