@@ -61,5 +61,16 @@ beside it on a script and finds the first command after which they part.")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_SUGGESTS graphviz)
 endif()
+# The web page as one file, avltree.html, which the wasm build makes: in the
+# package when the build is told where it is (-DAVLTREE_PAGE=path), at the
+# top of the zip, and in /usr/share/avltree.
+set(AVLTREE_PAGE "" CACHE FILEPATH "The one-file web page to package (the wasm build's avltree.html), if any")
+if(AVLTREE_PAGE)
+    if(WIN32)
+        install(FILES ${AVLTREE_PAGE} DESTINATION .)
+    else()
+        install(FILES ${AVLTREE_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/avltree)
+    endif()
+endif()
 set(CPACK_STRIP_FILES ON)
 include(CPack)

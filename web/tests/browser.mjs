@@ -227,11 +227,19 @@ class Page {
     async press(key, modifiers = 0) {
         const codes = {Enter: 13, Tab: 9, Escape: 27, ArrowUp: 38, ArrowDown: 40, ArrowLeft: 37, ArrowRight: 39,
             PageUp: 33, PageDown: 34, Home: 36, End: 35, ' ': 32, '+': 187, '-': 189, '0': 48, d: 68};
-        const event = {key, code: key.length === 1 ? `Key${key.toUpperCase()}` : key, modifiers,
+        const code = /^\d$/.test(key) ? `Digit${key}` : key.length === 1 ? `Key${key.toUpperCase()}` : key;
+        const event = {key, code, modifiers,
             windowsVirtualKeyCode: codes[key] ?? key.toUpperCase().charCodeAt(0)};
         const text = key === 'Enter' ? '\r' : key.length === 1 && !(modifiers & 2) ? key : undefined;
         await this.send('Input.dispatchKeyEvent', {type: text ? 'keyDown' : 'rawKeyDown', ...event, text});
         await this.send('Input.dispatchKeyEvent', {type: 'keyUp', ...event});
+    }
+
+    /// Clicks the left mouse button at (x, y), in CSS pixels of the page's
+    /// viewport, as a mouse would: pressed, then released.
+    async click_at(x, y) {
+        for (const type of ['mousePressed', 'mouseReleased'])
+            await this.send('Input.dispatchMouseEvent', {type, x, y, button: 'left', buttons: 1, clickCount: 1});
     }
 
     /// The number of WebAssembly memories the page has made that are still

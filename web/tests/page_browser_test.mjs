@@ -1512,3 +1512,650 @@ function segment_crosses(x1, y1, x2, y2, box) {
     }
     return low < high;
 }
+
+if (args.group === 'practice') {
+    // The centre of the box of the node id, or of the element the selector
+    // finds, in the page's CSS pixels.
+    const centre_of = (page, selector) => page.evaluate(`(() => {
+        window.avltree_page.draw_now();
+        const box = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+        return [box.left + box.width / 2, box.top + box.height / 2];
+    })()`);
+    const node_selector = (id) => `#picture .node[data-id="${id}"] rect.box`;
+    const practice = (page) => page.evaluate('window.avltree_page.practice()');
+
+    // The keys that take the cursor from the root of tree to id.
+    function keys_to(tree, id) {
+        const keys = [];
+        for (let at = tree.root; at !== id; at = tree.value[id] > tree.value[at] ||
+            tree.value[id] === tree.value[at] && !below(tree, tree.left[at], id) ? tree.right[at] : tree.left[at])
+            keys.push(tree.value[id] > tree.value[at] || tree.value[id] === tree.value[at] &&
+                !below(tree, tree.left[at], id) ? 'ArrowRight' : 'ArrowLeft');
+        return keys;
+    }
+    const below = (tree, top, id) => top >= 0 && (top === id || below(tree, tree.left[top], id) ||
+        below(tree, tree.right[top], id));
+
+    // Another node of tree than id, or -1 when it has no other.
+    const other_node = (tree, id) => (id !== tree.root ? tree.root : Math.max(tree.left[id], tree.right[id]));
+
+    // Answers question, right or wrong, by a click on the picture and the
+    // panel's buttons, or by the keys; whether the answer given is right
+    // (a question with no wrong answer to give is answered right).
+    async function answer(page, question, {right, by}) {
+        const {wants, tree} = question;
+        const expected = question.answer;
+        let chosen = {...expected};
+        if (!right) {
+            if (wants === 'case') {
+                chosen.case = ['left-left', 'left-right', 'right-right', 'right-left'].find((c) => c !== expected.case);
+            } else if (wants === 'rotation') {
+                chosen.direction = expected.direction === 'left' ? 'right' : 'left';
+            } else {
+                const other = expected.node < 0 ? tree.root : wants === 'node or none' ? -1 :
+                    other_node(tree, expected.node);
+                if (other >= 0 || wants === 'node or none')
+                    chosen = {node: other};
+            }
+        }
+        const digits = {'left-left': '1', 'left-right': '2', 'right-right': '3', 'right-left': '4'};
+        if (by === 'click') {
+            const click = async (selector) => page.click_at(...await centre_of(page, selector));
+            if (wants === 'case')
+                await click(`#practice-choices [data-case="${chosen.case}"]`);
+            else if (chosen.node < 0)
+                await click('#practice-choices [data-answer="none"]');
+            else
+                await click(node_selector(chosen.node));
+            if (wants === 'rotation')
+                await click(`#practice-choices [data-direction="${chosen.direction}"]`);
+        } else {
+            await page.evaluate('document.getElementById("picture").focus()');
+            if (wants === 'case') {
+                await page.press(digits[chosen.case]);
+            } else if (chosen.node < 0) {
+                await page.press('n');
+            } else {
+                for (const key of keys_to(tree, chosen.node))
+                    await page.press(key);
+                assert.equal((await practice(page)).cursor, chosen.node);
+                await page.press('Enter');
+            }
+            if (wants === 'rotation')
+                await page.press(chosen.direction === 'left' ? 'l' : 'r');
+        }
+        await idle(page);
+        return JSON.stringify(chosen) === JSON.stringify(expected);
+    }
+
+    const lines = ['insert 30', 'insert 10', 'insert 20', 'insert 40', 'delete 99', 'delete 20'];
+
+    test('each question of practice mode, answered right and wrong, by a click and by the keys', async () => {
+        const answered = new Set();
+        for (const right of [true, false]) {
+            for (const by of ['click', 'key']) {
+                const page = await open_page({}, 'index.html?practise');
+                const trace = `${right ? 'right' : 'wrong'}, by ${by}`;
+                let asked = 0;
+                let scored = 0;
+                let shots = 0;
+                for (const [line, text] of lines.entries()) {
+                    await type_line(page, text);
+                    for (;;) {
+                        const {question} = await practice(page);
+                        const told = await shown(page);
+                        if (question === null) {
+                            if (told.step === told.kinds.length - 1)
+                                break;
+                            await page.evaluate('document.getElementById("step-forward").click()');
+                            await idle(page);
+                            continue;
+                        }
+                        const where = `${trace}, line ${line + 1}, ${question.kind} before step ${question.step + 1}`;
+                        assert.equal(told.line, line, where);
+                        // Asked before its step: the narration is the
+                        // question, and the steps' labels from it on are
+                        // not listed.
+                        assert.equal(await page.evaluate('document.getElementById("practice-answer").hidden'), false);
+                        assert.match(await text_of(page, 'step-heading'), /(: f|^F)irst, a question$/, where);
+                        const labels = await page.evaluate('[...document.querySelectorAll("#steps button")]' +
+                            '.map((button) => button.textContent)');
+                        assert.deepEqual(labels.slice(question.step), labels.slice(question.step).map(() => 'not yet shown'),
+                            where);
+                        // Pictures of insert 20's first three questions, and
+                        // of the second one answered wrong.
+                        const pictured = by === 'click' && !right && line === 2 && shots < 3;
+                        if (pictured)
+                            await page.screenshot(path.join(args.artifacts, `practice-question-${++shots}.png`));
+                        const was_right = await answer(page, question, {right, by});
+                        answered.add(`${question.kind} ${was_right ? 'right' : 'wrong'} ${by}`);
+                        asked++;
+                        scored += was_right ? 1 : 0;
+                        // The step it asked about shows, and the answer is
+                        // told, in a live region.
+                        const revealed = await shown(page);
+                        assert.deepEqual([revealed.line, revealed.step, (await practice(page)).question],
+                            [line, question.step, null], where);
+                        const feedback = await text_of(page, 'practice-feedback');
+                        assert.equal(await page.evaluate('document.getElementById("practice-feedback").getAttribute("role")'),
+                            'status');
+                        if (was_right) {
+                            assert.match(feedback, /^Right: /, where);
+                        } else if (revealed.kinds[question.step] !== 'final') {
+                            // Why is the step's own text, which shows now.
+                            assert.match(feedback, /^Not quite: you chose [^.]*\.$/, where);
+                        } else {
+                            // No step has words for it: the feedback says.
+                            assert.match(feedback, /^Not quite: you chose [^.]*\. .* no (more )?rotations? (is|are) needed\.$/,
+                                where);
+                        }
+                        if (pictured && shots === 2)
+                            await page.screenshot(path.join(args.artifacts, 'practice-question-2-answered-wrong.png'));
+                    }
+                }
+                // 14 questions over the lines; the score, and once the
+                // input has ended, the summary.
+                assert.equal(asked, 14, trace);
+                assert.deepEqual([(await practice(page)).asked, (await practice(page)).right], [asked, scored], trace);
+                assert.equal(await text_of(page, 'practice-score'), `Practice: ${scored} of ${asked} right.`);
+                assert.equal(await page.evaluate('document.getElementById("practice-summary").hidden'), true);
+                await page.evaluate('document.getElementById("command").focus()');
+                await page.press('d', 2);
+                await page.wait_for('!document.getElementById("practice-summary").hidden');
+                assert.match(await text_of(page, 'practice-summary'),
+                    new RegExp(`^The end of the session\\. You answered ${scored} of ${asked} questions right: `));
+                // The program's bytes are the lines typed.
+                assert.equal(await text_of(page, 'session'), native(lines.join('\n') + '\n').toString());
+            }
+        }
+        for (const kind of ['place', 'unbalanced', 'case', 'rotation', 'found', 'predecessor'])
+            for (const result of ['right', 'wrong'])
+                for (const by of ['click', 'key'])
+                    assert.ok(answered.has(`${kind} ${result} ${by}`), `${kind} answered ${result} by ${by}`);
+    });
+
+    test('a link opens in practice mode; the switch puts it in the address and takes it out', async () => {
+        const page = await open_page({}, 'index.html?practise#insert%2030%0Ainsert%2010%0Ainsert%2020');
+        assert.equal(await page.evaluate('document.getElementById("practise").checked'), true);
+        // The exercise starts at its first line: the first question waits
+        // on line 2.
+        assert.deepEqual((await shown(page)).line, 0);
+        await page.evaluate('document.getElementById("step-forward").click()');
+        for (let k = 0; k < 4 && (await practice(page)).question === null; k++) {
+            await page.evaluate('document.getElementById("step-forward").click()');
+            await idle(page);
+        }
+        const {question} = await practice(page);
+        assert.deepEqual([(await shown(page)).line, question.kind], [1, 'place']);
+        // An exercise's summary comes at its last step.
+        await page.press('Enter');
+        await page.evaluate('window.avltree_page.go_to(2, "last")');
+        await idle(page);
+        assert.match(await text_of(page, 'practice-summary'), /^The end of the session\. You answered 1 of 1 /);
+        await page.evaluate('window.avltree_page.go_to(1, 0)');
+        await idle(page);
+        await page.evaluate('document.getElementById("practise").click()');
+        await idle(page);
+        // Off, the question goes, and its step shows.
+        assert.equal((await practice(page)).question, null);
+        assert.equal((await shown(page)).step, 0);
+        assert.ok(!(await page.evaluate('location.search')).includes('practise'));
+        await page.evaluate('document.getElementById("practise").click()');
+        assert.equal(await page.evaluate('location.search'), '?practise');
+        assert.ok((await page.evaluate('location.hash')).startsWith('#insert%2030'));
+    });
+
+    test('the keys\' cursor on the picture, said in a live region', async () => {
+        const page = await open_page({}, 'index.html?practise');
+        for (const line of ['insert 20', 'insert 10', 'insert 30'])
+            await page.evaluate(`window.avltree_page.run_script(new TextEncoder().encode(${JSON.stringify(line + '\n')}))`);
+        await idle(page);
+        await type_line(page, 'insert 5');
+        assert.equal((await practice(page)).question.kind, 'place');
+        assert.equal(await page.evaluate('document.getElementById("practice-cursor").getAttribute("aria-live")'), 'polite');
+        const said = [];
+        for (const key of [null, 'ArrowLeft', 'ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowUp', 'ArrowUp']) {
+            if (key)
+                await page.press(key);
+            said.push(await text_of(page, 'practice-cursor'));
+        }
+        assert.deepEqual(said, ['On 20, the root.', 'On 10, the left child of 20.', '10 has no left child.',
+            'On 20, the root.', 'On 30, the right child of 20.', 'On 20, the root.', '20 has no parent.']);
+        // The cursor is drawn on its node.
+        assert.equal(await page.evaluate('document.querySelector("#picture .node.cursor").dataset.value'), '20');
+        // Escape shows the step, unanswered.
+        await page.press('Escape');
+        await idle(page);
+        assert.deepEqual([(await practice(page)).question, (await practice(page)).asked, (await shown(page)).step],
+            [null, 0, 0]);
+    });
+}
+
+if (args.group === 'lessons') {
+    // Unzips a zip's bytes: {name: text} for each file in it, and for each
+    // SVG file, whether an XML parser takes it, its title and its key.
+    function unzipped(bytes) {
+        const listed = run(['python3', '-c', 'import io, json, sys, zipfile\n' +
+            'import xml.etree.ElementTree as xml\n' +
+            'archive = zipfile.ZipFile(io.BytesIO(sys.stdin.buffer.read()))\n' +
+            'svg = "{http://www.w3.org/2000/svg}"\n' +
+            'out = {}\n' +
+            'for name in archive.namelist():\n' +
+            '    root = xml.fromstring(archive.read(name))\n' +
+            '    title = root.find(svg + "title")\n' +
+            '    keys = [" ".join(g.get("class").split()[2:]) for g in root.iter(svg + "g") if g.get("class", "").startswith("key ")]\n' +
+            '    out[name] = {"title": title.text if title is not None else None, "keys": keys}\n' +
+            'print(json.dumps(out))\n'], bytes);
+        assert.equal(listed.status, 0, listed.stderr.toString());
+        return JSON.parse(listed.stdout.toString());
+    }
+
+    const lines = ['insert 30', 'insert 10', 'insert 20'];
+    const note = 'Which case is this? <b>Not bold</b> & \u202eright to left\nA second line.';
+
+    // A page with the lines typed, and text written as line 2's note in
+    // the note editor, at that line's first step.
+    async function page_with_note(text) {
+        const page = await open_page();
+        for (const line of lines)
+            await type_line(page, line);
+        await page.evaluate('window.avltree_page.go_to(1, 0)');
+        await idle(page);
+        assert.equal(await page.evaluate('document.getElementById("line-note").hidden'), true);
+        await page.evaluate('document.querySelector("#note-editor summary").click()');
+        await page.evaluate('document.getElementById("note-text").focus()');
+        await page.type(text);
+        await page.evaluate('document.querySelector("#note-form button").click()');
+        return page;
+    }
+
+    test('a note on a line: shown with its steps as text, kept in the address and the lesson, never sent to the program', async () => {
+        const page = await page_with_note(note);
+        const shown_note = (of = page) => of.evaluate(`(() => {
+            const text = document.getElementById('line-note-text');
+            return {hidden: document.getElementById('line-note').hidden, text: text.textContent,
+                elements: text.children.length, isolated: getComputedStyle(text).unicodeBidi};
+        })()`);
+        assert.deepEqual(await shown_note(), {hidden: false, text: note, elements: 0, isolated: 'isolate'});
+        // With each of the line's steps, and only with its own.
+        await page.evaluate('window.avltree_page.go_to(1, "last")');
+        await idle(page);
+        assert.equal((await shown_note()).text, note);
+        await page.evaluate('window.avltree_page.go_to(2, 0)');
+        await idle(page);
+        assert.equal((await shown_note()).hidden, true);
+        await page.evaluate('window.avltree_page.go_to(1, 0)');
+        await idle(page);
+        await page.screenshot(path.join(args.artifacts, 'note.png'));
+        // The program's input is the lines typed: what it wrote, and the
+        // Commands download.
+        const script = lines.join('\n') + '\n';
+        assert.equal(await text_of(page, 'session'), native(script).toString());
+        assert.equal((await exported(page, 'download-commands')).bytes.toString(), script);
+        // In the address, as the page's, beside the lines.
+        const address = await page.evaluate('location.href');
+        assert.equal(new URL(address).searchParams.get('note2'), note);
+        assert.ok(address.endsWith('#insert%2030%0Ainsert%2010%0Ainsert%2020'), address);
+        const copied = await open_page({}, address.slice(site.url.length));
+        await copied.evaluate('window.avltree_page.go_to(1, 0)');
+        await idle(copied);
+        assert.equal((await shown_note(copied)).text, note);
+        assert.equal(await text_of(copied, 'session'), native(script).toString());
+        // And in the lesson file, which a new session reads back.
+        const lesson = (await exported(page, 'download-lesson')).bytes;
+        assert.equal(lesson.toString(), 'avltree lesson\n> insert 30\n> insert 10\n= Which case is this? <b>Not bold</b> ' +
+            '& \u202eright to left\n= A second line.\n> insert 20\n');
+        const file = path.join(work, 'lesson.txt');
+        writeFileSync(file, Buffer.concat([lesson, Buffer.from('# a comment, and a line of bytes a text box cannot hold\n> x'),
+            Buffer.from([0xff, 0x01]), Buffer.from('\n')]));
+        const reader = await open_page();
+        await reader.set_files('#script-file', [file]);
+        await reader.wait_for('window.avltree_page.shown().lines === 4 && !window.avltree_page.shown().busy');
+        await reader.evaluate('window.avltree_page.go_to(1, 0)');
+        await idle(reader);
+        assert.equal(await text_of(reader, 'line-note-text'), note);
+        assert.equal(await text_of(reader, 'session'), native(script + 'x\xff\x01\n', {at_terminal: true}).toString());
+    });
+
+    test('every line\'s steps in one download, each SVG file with its title and a key to its colours', async () => {
+        const page = await open_page();
+        for (const line of [...lines, 'delete 30', 'list'])
+            await type_line(page, line);
+        const {name, bytes} = await download(page, 'download-all-steps');
+        assert.equal(name, 'every-line-steps.zip');
+        const files = unzipped(bytes);
+        const counts = [4, 4, 7, 3, 1];
+        assert.deepEqual(Object.keys(files), counts.flatMap((count, line) =>
+            Array.from({length: count}, (_, step) => `line-00${line + 1}/step-0${step + 1}.svg`)));
+        // The line is outside text, isolated in the title too.
+        assert.equal(files['line-003/step-05.svg'].title,
+            'Line 3 of 5: \u2068insert 20\u2069. Step 5 of 7: Left rotation at 10');
+        // The key names the marks the picture has, strongest first, or a
+        // plain node.
+        assert.deepEqual(files['line-003/step-05.svg'].keys, ['pivot', 'moved']);
+        assert.deepEqual(files['line-004/step-02.svg'].keys, ['unlinked ghost']);
+        assert.deepEqual(files['line-005/step-01.svg'].keys, ['']);
+        // The picture shown, too.
+        await page.evaluate('window.avltree_page.go_to(2, 3)');
+        await idle(page);
+        const picture_file = (await exported(page, 'download-picture')).bytes.toString();
+        assert.match(picture_file, /<title>Line 3 of 5: \u2068insert 20\u2069<\/title>/);
+        assert.match(picture_file, /class="key node pivot"/);
+    });
+
+    test('the page as one file, avltree.html, opened from disk: the four cases run, the manual opens, nothing comes from elsewhere', async () => {
+        const page = await browser.new_page();
+        pages.push(page);
+        const address = `file://${args.single_page}`;
+        await page.navigate(address);
+        await page.wait_for('window.avltree_page !== undefined');
+        await idle(page);
+        await page.evaluate(`(() => {
+            const speed = document.getElementById('speed');
+            speed.value = 'instant';
+            speed.dispatchEvent(new Event('change'));
+        })()`);
+        for (const values of [[30, 20, 10], [10, 20, 30], [30, 10, 20], [10, 30, 20]]) {
+            await new_session_of(page, values.map((value) => `insert ${value}`));
+            const listing = '\t\t$\n\t10\n\t\t$\n20\n\t\t$\n\t30\n\t\t$\n';
+            assert.equal(await page.evaluate('window.avltree_page.listing()'), listing, values.join(' '));
+            await assert_picture_is(page, Buffer.from(listing), values.join(' '));
+            const {kinds} = await shown(page);
+            assert.equal(kinds.filter((kind) => kind === 'rotation').length, values[2] === 20 ? 2 : 1, values.join(' '));
+        }
+        await type_line(page, 'list');
+        assert.equal(await text_of(page, 'session'), '\t\t$\n\t10\n\t\t$\n20\n\t\t$\n\t30\n\t\t$\n');
+        await page.screenshot(path.join(args.artifacts, 'one-file.png'));
+        // The help draws the cases with the program, and the manual is the
+        // page's own.
+        await page.evaluate('document.getElementById("help-button").click()');
+        await page.wait_for('document.querySelectorAll("#help-cases figure img").length === 10');
+        const manual = await page.evaluate('fetch(document.querySelector("#top nav a").href).then((r) => r.text())');
+        assert.match(manual, /avltree\s+-\s+keep\s+a\s+balanced\s+binary\s+search\s+tree/);
+        assert.deepEqual(page.requests.filter((url) => url !== address && !/^(blob|data):/.test(url)), []);
+        assert.deepEqual(page.errors, []);
+    });
+
+    test('the printed page: the session as numbered pictures with their texts, and as a worksheet, the answers hidden', async () => {
+        const page = await page_with_note('Where does it go?');
+        await page.evaluate('window.print = () => { window.test_printed = (window.test_printed ?? 0) + 1; }');
+        const printed = async (id, count) => {
+            await page.evaluate(`document.getElementById(${JSON.stringify(id)}).click()`);
+            await page.wait_for(`window.test_printed === ${count}`);
+            await page.send('Emulation.setEmulatedMedia', {media: 'print'});
+            const seen = await page.evaluate(`(() => {
+                const shows = (element) => getComputedStyle(element).display !== 'none' &&
+                    (element.parentElement === null || shows(element.parentElement));
+                const figures = [...document.querySelectorAll('#printout figure')];
+                return {main: shows(document.querySelector('main')), printout: shows(document.getElementById('printout')),
+                    shown: figures.filter(shows).map((figure) => figure.querySelector('b').textContent.trim() + ' ' +
+                        figure.className),
+                    notes: [...document.querySelectorAll('#printout .print-note')].map((p) => p.textContent),
+                    loaded: [...document.querySelectorAll('#printout img')].every((image) => image.complete &&
+                        image.naturalWidth > 0)};
+            })()`);
+            await page.screenshot(path.join(args.artifacts, `${id}.png`));
+            await page.send('Emulation.setEmulatedMedia', {media: ''});
+            return seen;
+        };
+        const session = await printed('print-session', 1);
+        assert.deepEqual([session.main, session.printout, session.loaded], [false, true, true]);
+        assert.deepEqual(session.shown, ['1.1', '1.2', '1.3', '1.4', '2.1', '2.2', '2.3', '2.4', '3.1', '3.2', '3.3', '3.4',
+            '3.5', '3.6', '3.7'].map((number) => `${number} print-step${number.startsWith('1.') ? '' : ' answer'}`));
+        assert.deepEqual(session.notes, ['Note: Where does it go?']);
+        // The worksheet: in place of the steps of a line that asks, its
+        // questions, each on the picture it is asked on.
+        const worksheet = await printed('print-worksheet', 2);
+        assert.deepEqual(worksheet.shown, ['1.1 print-step', '1.2 print-step', '1.3 print-step', '1.4 print-step',
+            '2.1 print-question', '3.1 print-question', '3.3 print-question', '3.4 print-question',
+            '3.5 print-question', '3.6 print-question']);
+    });
+}
+
+if (args.group === 'sizes') {
+    const exercise = 'index.html#insert%2030%0Ainsert%2010%0Ainsert%2020';
+
+    // A page as a browser zoomed by zoom shows it on a window width by
+    // height pixels: the CSS pixels fewer, each one zoom device pixels
+    // wide; or a phone's, with touch.
+    async function page_at({width, height, zoom = 1, phone = false, dark = false}, address = exercise) {
+        const page = await browser.new_page({width, height, dark});
+        pages.push(page);
+        const [css_width, css_height] = [Math.round(width / zoom), Math.round(height / zoom)];
+        await page.send('Emulation.setDeviceMetricsOverride',
+            {width: css_width, height: css_height, deviceScaleFactor: zoom, mobile: phone});
+        if (phone)
+            await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+        await page.navigate(site.url + address);
+        await page.wait_for('window.avltree_page !== undefined');
+        await idle(page);
+        return page;
+    }
+
+    // The picture's value labels, each one's size in device pixels, and
+    // where the picture, its nodes and the step's text stand.
+    const measured = (page) => page.evaluate(`(() => {
+        window.avltree_page.draw_now();
+        const box = (element) => {
+            const {left, top, right, bottom} = element.getBoundingClientRect();
+            return {left, top, right, bottom};
+        };
+        const text = document.getElementById('narration');
+        return {
+            labels: [...document.querySelectorAll('#picture .node .value')].map((label) =>
+                parseFloat(getComputedStyle(label).fontSize) * label.getScreenCTM().a * devicePixelRatio),
+            nodes: [...document.querySelectorAll('#picture .node rect.box')].map(box),
+            picture: box(document.getElementById('picture')), text: box(text),
+            line_height: parseFloat(getComputedStyle(text).lineHeight),
+            window: {left: 0, top: 0, right: innerWidth, bottom: innerHeight}, scrolled: scrollY,
+        };
+    })()`);
+    const inside = (inner, outer) => inner.left >= outer.left - 0.5 && inner.top >= outer.top - 0.5 &&
+        inner.right <= outer.right + 0.5 && inner.bottom <= outer.bottom + 0.5;
+
+    test('zoomed to 150% and 200% at 1280×720: the tree bigger, its labels 28 pixels at least, the step text on the first screen', async () => {
+        // The labels' sizes at each step, in device pixels, by zoom.
+        const sizes = {};
+        for (const zoom of [1, 1.5, 2]) {
+            const page = await page_at({width: 1280, height: 720, zoom});
+            sizes[zoom] = [];
+            for (let step = 0; step < 7; step++) {
+                await show_step(page, 2, step);
+                const seen = await measured(page);
+                const trace = `at ${zoom * 100}%, step ${step + 1}`;
+                assert.equal(seen.scrolled, 0, trace);
+                assert.equal(seen.nodes.length, step < 1 ? 2 : 3, trace);
+                for (const node of seen.nodes)
+                    assert.ok(inside(node, seen.picture), `${trace}: ${JSON.stringify(node)}`);
+                assert.ok(inside(seen.picture, seen.window), trace);
+                assert.ok(inside(seen.text, seen.window), `${trace}: the step's text at ${JSON.stringify(seen.text)}`);
+                sizes[zoom].push(Math.min(...seen.labels));
+            }
+            await page.screenshot(path.join(args.artifacts, `zoom-${zoom * 100}.png`));
+        }
+        writeFileSync(path.join(args.artifacts, 'zoom-label-sizes.json'), JSON.stringify(sizes, null, 2));
+        // The tree the line ends with, two levels: zoomed, its labels 28
+        // pixels at least, and larger than unzoomed.
+        for (const zoom of [1.5, 2])
+            assert.ok(sizes[zoom][6] >= 28 && sizes[zoom][6] > sizes[1][6], `${zoom * 100}%: ${JSON.stringify(sizes)}`);
+    });
+
+    test('on a phone, 360×740: every control 44 pixels each way, the tree and three lines of the step text on the first screen', async () => {
+        const page = await page_at({width: 360, height: 740, phone: true});
+        const small = await page.evaluate(`(() => {
+            const controls = document.querySelectorAll('button, a[href], input, select, summary, textarea, [tabindex]');
+            const small = [];
+            for (const control of controls) {
+                if (!control.checkVisibility() || control.closest('dialog, details:not([open]) > :not(summary)'))
+                    continue;
+                // A check box is pressed through its label.
+                const target = control.type === 'checkbox' ? control.closest('label') : control;
+                const {width, height} = target.getBoundingClientRect();
+                if (width < 44 || height < 44)
+                    small.push(\`\${control.id || control.tagName} \${width.toFixed(1)}×\${height.toFixed(1)}\`);
+            }
+            return small;
+        })()`);
+        assert.deepEqual(small, []);
+        for (const step of [0, 4, 6]) {
+            await show_step(page, 2, step);
+            const seen = await measured(page);
+            assert.equal(seen.scrolled, 0);
+            assert.ok(inside(seen.picture, seen.window), `step ${step + 1}: the picture`);
+            for (const node of seen.nodes)
+                assert.ok(inside(node, seen.picture), `step ${step + 1}: a node`);
+            const lines = (Math.min(seen.text.bottom, seen.window.bottom) - seen.text.top) / seen.line_height;
+            const all = (seen.text.bottom - seen.text.top) / seen.line_height;
+            assert.ok(lines >= Math.min(3, all) - 0.05, `step ${step + 1}: ${lines.toFixed(2)} of ${all.toFixed(2)} lines`);
+        }
+        await page.screenshot(path.join(args.artifacts, 'phone-360x740.png'));
+    });
+
+    test('Tab goes in the order the eye does, at 1280×720, at 200% and on a phone', async () => {
+        for (const size of [{width: 1280, height: 720}, {width: 1280, height: 720, zoom: 2},
+            {width: 360, height: 740, phone: true}]) {
+            const page = await page_at(size);
+            await page.evaluate('document.activeElement.blur()');
+            const reached = [];
+            for (let k = 0; k < 60; k++) {
+                await page.press('Tab');
+                const at = await page.evaluate(`(() => {
+                    const focused = document.activeElement;
+                    if (focused === document.body)
+                        return null;
+                    // Where it stands: an item of a list that scrolls,
+                    // where its list does, for the eye goes down the list;
+                    // in the page, the controls and the panels, which
+                    // scroll to show it, where it stands in what they hold.
+                    const list = focused.closest('#steps, #session-list');
+                    const box = (list ?? focused).getBoundingClientRect();
+                    let [left, top] = [box.left + scrollX, box.top + box.height / 2 + scrollY];
+                    for (const scroller of document.querySelectorAll('#player-bar, #narration-panel, #session-panel')) {
+                        if (scroller.contains(focused)) {
+                            left += scroller.scrollLeft;
+                            top += scroller.scrollTop;
+                        }
+                    }
+                    // The header, then the left column, then the right:
+                    // one column, on a phone.
+                    const two = getComputedStyle(document.querySelector('main')).gridTemplateColumns.split(' ').length > 1;
+                    const column = focused.closest('#top') ? 0 : two && focused.closest('#narration-panel, #session-panel') ?
+                        2 : 1;
+                    return {name: focused.id || focused.textContent.trim().slice(0, 20) || focused.tagName, left, top,
+                        column, list: list?.id ?? null};
+                })()`);
+                // Out of the page, or round to the start again.
+                if (at === null || reached.length > 0 && at.name === reached[0].name && at.top === reached[0].top)
+                    break;
+                reached.push(at);
+            }
+            const trace = JSON.stringify(size);
+            assert.ok(reached.length > 20, `${trace}: ${reached.length} reached`);
+            for (let k = 1; k < reached.length; k++) {
+                const [a, b] = [reached[k - 1], reached[k]];
+                // Down the column, or along a row (their middles less than
+                // a line apart) to the right.
+                const next = b.column > a.column || b.column === a.column && (b.top > a.top + 12 ||
+                    Math.abs(b.top - a.top) <= 12 && b.left > a.left) || a.list !== null && a.list === b.list;
+                assert.ok(next, `${trace}: ${a.name} (${a.left.toFixed(0)}, ${a.top.toFixed(0)}) then ${b.name} ` +
+                    `(${b.left.toFixed(0)}, ${b.top.toFixed(0)})`);
+            }
+        }
+    });
+
+    // The texts of the page, and of the picture, whose contrast with what
+    // is behind them is below 4.5:1: [text, ratio].
+    const low_contrast = (page) => page.evaluate(`(() => {
+        const rgba = (colour) => {
+            const [r, g, b, a = 1] = colour.match(/[\\d.]+/g).map(Number);
+            return [r, g, b, a];
+        };
+        const over = ([r, g, b, a], [r2, g2, b2]) => [r * a + r2 * (1 - a), g * a + g2 * (1 - a), b * a + b2 * (1 - a)];
+        const luminance = (rgb) => {
+            const [r, g, b] = rgb.map((c) => c / 255).map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+            return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        };
+        const ratio = (a, b) => {
+            const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+            return (light + 0.05) / (dark + 0.05);
+        };
+        // What is behind element: the fill of its node's box, or the first
+        // background that is not transparent.
+        const behind = (element) => {
+            if (element instanceof SVGElement) {
+                const box = element.parentElement.querySelector(element.classList.contains('note') ? 'rect.note-box' :
+                    'rect.box');
+                if (box)
+                    return over(rgba(getComputedStyle(box).fill), behind(element.closest('#picture')));
+            }
+            const layers = [];
+            for (let at = element; at; at = at.parentElement) {
+                const colour = rgba(getComputedStyle(at).backgroundColor);
+                if (colour[3] > 0)
+                    layers.push(colour);
+                if (colour[3] === 1)
+                    break;
+            }
+            return layers.reduceRight((below, layer) => over(layer, below), [255, 255, 255]);
+        };
+        const low = [];
+        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        for (let text = walker.nextNode(); text !== null; text = walker.nextNode()) {
+            const element = text.parentElement;
+            if (text.data.trim() === '' || !element.checkVisibility({checkOpacity: true, visibilityProperty: true}) ||
+                element.closest('#printout, dialog:not([open]), option'))
+                continue;
+            const style = getComputedStyle(element);
+            const colour = rgba(element instanceof SVGElement ? style.fill : style.color);
+            // A box made lighter (opacity: a node unlinked, a control that
+            // is off) shows the page through the text and what is behind
+            // it alike.
+            let opacity = 1;
+            for (let at = element; at !== null; at = at.parentElement)
+                opacity *= Number(getComputedStyle(at).opacity);
+            const page = rgba(getComputedStyle(document.body).backgroundColor);
+            const back = over([...behind(element), opacity], page);
+            const found = ratio(over([...over(colour, behind(element)), opacity], page), back);
+            if (found < 4.5)
+                low.push([text.data.trim().slice(0, 40), Number(found.toFixed(2))]);
+        }
+        // The command box's placeholder.
+        const box = document.getElementById('command');
+        const placeholder = ratio(rgba(getComputedStyle(box, '::placeholder').color), behind(box));
+        if (placeholder < 4.5)
+            low.push(['the placeholder', Number(placeholder.toFixed(2))]);
+        return low;
+    })()`);
+
+    test('every text 4.5:1 against what is behind it, in the light and the dark scheme', async () => {
+        for (const dark of [false, true]) {
+            const page = await page_at({width: 1280, height: 900, dark},
+                'index.html?practise#insert%2010%0Ainsert%2010%0Ainsert%2010%0Ainsert%205%0Ainsert%203%0Afoo%0Adelete%2010');
+            await page.evaluate('document.getElementById("show-heights").click()');
+            await page.evaluate('document.querySelector("#note-editor summary").click()');
+            const low = [];
+            // Every step of every line, the questions of the first line
+            // that asks, answered wrong, the program's answers, a note.
+            for (let line = 0; line < 7; line++) {
+                await page.evaluate(`window.avltree_page.go_to(${line}, 0)`);
+                await idle(page);
+                const count = (await shown(page)).kinds.length;
+                for (let step = 0; step < count; step++) {
+                    await show_step(page, line, step);
+                    low.push(...(await low_contrast(page)).map((found) => [line + 1, step + 1, ...found]));
+                }
+            }
+            await page.evaluate('window.avltree_page.go_to(1, 0, true)');
+            await page.evaluate('window.avltree_page.go_to(0, "last")');
+            await idle(page);
+            await page.evaluate('document.getElementById("step-forward").click()');
+            await idle(page);
+            low.push(...(await low_contrast(page)).map((found) => ['a question', ...found]));
+            await page.press('n');
+            await idle(page);
+            low.push(...(await low_contrast(page)).map((found) => ['an answer', ...found]));
+            assert.deepEqual(low, [], dark ? 'dark' : 'light');
+            await page.screenshot(path.join(args.artifacts, `contrast-${dark ? 'dark' : 'light'}.png`));
+        }
+    });
+}

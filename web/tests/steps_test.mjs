@@ -244,8 +244,7 @@ const cases = [
     ]},
     {name: 'not a command', lines: ['insert 1', 'LIST'], steps: ['not_a_command 1:1'], texts: [
         `“${isolated('LIST')}” is not a command: the program answers “${isolated('LIST')}: not a command.” and the ` +
-            'tree stays as it is. Its ' +
-            'commands are insert, delete and list, in lower case.',
+            'tree stays as it is. Its commands are list, insert and delete, in lower case.',
     ]},
     {name: 'a listing', lines: ['list 5'], steps: ['list .'], texts: [
         `list reads nothing after it: “${isolated('5')}” is ignored. list writes the tree sideways, smallest value ` +
@@ -382,6 +381,32 @@ test('what the program read in a line is said in its first step', async () => {
     }
 });
 
+test('the commands are the program\'s: its table names them, a command the page does not tell step by step has the tree after it', async () => {
+    const {line_steps} = await site.module('steps.js');
+    const {command_table, read_piece} = await site.module('watch.js');
+    const timeline = await Timeline.start(site.code);
+    const program = timeline.live.program;
+    const commands = command_table(program);
+    assert.deepEqual(commands, [{word: 'list', rule: 'none'}, {word: 'insert', rule: 'number'},
+        {word: 'delete', rule: 'number'}]);
+    await timeline.run(bytes('insert 5\n'));
+    const tree = (await timeline.steps_of(0)).after;
+    // As though the program had a fourth row, find, which reads a number:
+    // the program's reading names the row.
+    const table = [...commands, {word: 'find', rule: 'number'}];
+    const piece = (text, row, rule) => ({bytes: bytes(text), reading: {...read_piece(program, bytes(text)), row, rule}});
+    const [found] = line_steps({before: tree, pieces: [piece('find 5x', 3, 'number')], events: [], after: tree,
+        commands: table});
+    assert.deepEqual([found.kind, found.label, found.tree], ['unrecorded', 'Find', tree]);
+    assert.equal(found.text, `“${isolated('5x')}” is read up to its first non-digit, ${isolated('5')}, so it is read ` +
+        'as 5. “find” is a command of the program\'s that this page does not show step by step: here is the tree ' +
+        'after the line.');
+    const [other] = line_steps({before: tree, pieces: [piece('found', -1, 'none')], events: [], after: tree,
+        commands: table});
+    assert.match(other.text, /Its commands are list, insert, delete and find, in lower case\.$/);
+    timeline.release();
+});
+
 test('a line longer than the program reads at once: each piece its own command', async () => {
     const line = 'insert 5' + ' '.repeat(1015) + 'insert 6';
     const steps = await steps_of_last([line]);
@@ -452,6 +477,26 @@ test('every glide between two steps, at every tenth of its time: no box over ano
         }
     });
     assert.ok(glides > 3000, `${glides} glides`);
+});
+
+test('an SVG file holds the whole of a subtrees note wider than its tree', async () => {
+    const {load_tree_layout} = await site.module('tree_layout.js');
+    const {make_scene} = await site.module('scene.js');
+    const {svg_text} = await site.module('svg_file.js');
+    const lay_out = await load_tree_layout({wasmBinary: site.layout_binary});
+    // 30 out of balance, its note "left 2, right 0: b-2" over a tree two
+    // columns wide.
+    const steps = await steps_of_last(['insert 30', 'insert 10', 'insert 20']);
+    const step = steps.find((candidate) => candidate.kind === 'unbalanced');
+    const scene = make_scene(step, lay_out(step.tree), {room: true, note_room: true});
+    for (const caption of [null, {title: 'Line 3', text: step.text}]) {
+        const svg = svg_text(scene, {caption});
+        const width = Number(/viewBox="0 0 ([\d.]+) /.exec(svg)[1]);
+        const [, at] = /<g[^>]* data-id="0"[^>]* transform="translate\(([\d.-]+) /.exec(svg);
+        const [, x, box] = /<rect class="note-box" x="([\d.-]+)" y="[\d.-]+" width="([\d.]+)"/.exec(svg);
+        const left = Number(at) + Number(x);
+        assert.ok(left >= 0 && left + Number(box) <= width, `${left} to ${left + Number(box)} of ${width}`);
+    }
 });
 
 test("a step's layout is avltree-dot's layout of its tree's listing", async () => {

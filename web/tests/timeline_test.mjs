@@ -157,6 +157,29 @@ test('stepping back through a long script: each tree made again from a checkpoin
     assert.ok(timeline.replayed < 4 * 6000, `${timeline.replayed} lines run again`);
 });
 
+test('a line run does not wait for the replay under way, nor the replay for it; both are the native program\'s', async () => {
+    const lines = Array.from({length: 30000}, (_, i) => Buffer.from(`insert ${(i * 7919) % 30011}`));
+    const timeline = await Timeline.start(site.code);
+    await timeline.run(joined(lines));
+    // A replay of thousands of lines, and meanwhile a line typed.
+    const resolved = [];
+    const replay = timeline.steps_of(20000).then((steps) => {
+        resolved.push('replay');
+        return steps;
+    });
+    const typed = timeline.run(Buffer.from('insert -1\n')).then((result) => {
+        resolved.push('run');
+        return result;
+    });
+    const [back, {steps}] = await Promise.all([replay, typed]);
+    assert.deepEqual(resolved, ['run', 'replay']);
+    const expected = native_trees([...lines, Buffer.from('insert -1')], [19999, 20000, 30000]);
+    assert.equal(listing_of(back.before), expected[19999]);
+    assert.equal(listing_of(back.after), expected[20000]);
+    assert.equal(listing_of(steps.after), expected[30000]);
+    timeline.release();
+});
+
 test('memory that runs out ends the timeline at the line where it ran out; the lines after it stay', async () => {
     const lines = Array.from({length: 200000}, (_, i) => Buffer.from(`insert ${(i * 7919) % 100003}`));
     const timeline = await Timeline.start(site.code, {memory_limit: smallest_memory_limit});

@@ -8,7 +8,8 @@
 // another control that takes those keys itself: a menu's list takes the
 // arrows, and a button or a check box takes Space); Page Up and Page Down go
 // to the previous and the next command from anywhere. In the command box, ↑
-// and ↓ recall lines and Ctrl+D on an empty line ends the input.
+// and ↓ recall lines and Ctrl+D on an empty line ends the input. While
+// practice mode asks a question, its keys come first (practice_panel.js).
 import {zoom_step} from './gestures.js';
 
 const element = (id) => document.getElementById(id);
@@ -23,7 +24,8 @@ const takes_space = (target) => takes_arrows(target) || target instanceof HTMLBu
 /// it took the key), end_input(), new_session(), set_memory(mib),
 /// run_files(files), first(), latest(), line(by), step(by), toggle_play(),
 /// set_speed(name), set_heights(on), zoom(factor), fit(), zoom_to_change(),
-/// download(what), open_help().
+/// download(what), print(worksheet), open_help(), answer_key(event) (whether
+/// it took the key).
 export function wire_controls(actions) {
     const click = (id, action) => element(id).addEventListener('click', action);
     element('command-form').addEventListener('submit', (event) => {
@@ -70,10 +72,15 @@ export function wire_controls(actions) {
     click('zoom-out', () => actions.zoom(1 / zoom_step));
     click('zoom-fit', actions.fit);
     click('zoom-change', actions.zoom_to_change);
-    for (const what of ['steps', 'picture', 'listing', 'session', 'commands'])
+    for (const what of ['steps', 'all-steps', 'picture', 'listing', 'session', 'commands', 'lesson'])
         click(`download-${what}`, () => {
             close_menus();
             actions.download(what);
+        });
+    for (const [id, worksheet] of [['print-session', false], ['print-worksheet', true]])
+        click(id, () => {
+            close_menus();
+            actions.print(worksheet);
         });
     click('help-button', actions.open_help);
     // A menu closes when the reader clicks elsewhere.
@@ -103,7 +110,13 @@ function close_menus() {
 }
 
 function on_key(event, actions) {
-    if (event.altKey || event.ctrlKey || event.metaKey || event.defaultPrevented)
+    if (event.defaultPrevented)
+        return;
+    if (actions.answer_key(event)) {
+        event.preventDefault();
+        return;
+    }
+    if (event.altKey || event.ctrlKey || event.metaKey)
         return;
     const target = event.target;
     const in_command_box = target === element('command');

@@ -1,33 +1,54 @@
 // The picture's input gestures: a drag pans, two fingers pinch to zoom, the
-// wheel zooms about the pointer, and with the picture focused, Shift and
-// the arrow keys pan, + and - zoom and 0 fits the whole tree again. Each
-// calls the picture's own pan, zoom and fit (picture.js); the arrow keys
-// without Shift are the player's (controls.js).
+// wheel zooms about the pointer, a tap or a click that does not move is a
+// tap, and with the picture focused, Shift and the arrow keys pan, + and -
+// zoom and 0 fits the whole tree again. Each calls the picture's own pan,
+// zoom, tap and fit (picture.js); the arrow keys without Shift are the
+// player's (controls.js).
 
 /// How far the keys pan, in pixels, and how much a zoom step zooms (the
 /// zoom buttons' step too).
 const pan_step = 60;
 export const zoom_step = 1.5;
+// How far a pointer may move, in pixels, and still tap.
+const tap_slop = 6;
 
 /// Listens on container for the gestures, and calls picture's pan(dx, dy),
-/// zoom(factor, px, py) and fit().
+/// zoom(factor, px, py), tap(px, py) and fit().
 export function listen_for_gestures(container, picture) {
     const pointers = new Map();
     let pinch = 0;
+    // Where the one pointer down went down, while it may still tap.
+    let tapping = null;
     container.addEventListener('pointerdown', (event) => {
         container.setPointerCapture(event.pointerId);
         pointers.set(event.pointerId, [event.clientX, event.clientY]);
+        tapping = pointers.size === 1 ? [event.clientX, event.clientY] : null;
     });
     const release = (event) => {
         pointers.delete(event.pointerId);
         pinch = 0;
     };
-    container.addEventListener('pointerup', release);
-    container.addEventListener('pointercancel', release);
+    container.addEventListener('pointerup', (event) => {
+        release(event);
+        if (tapping !== null && pointers.size === 0) {
+            const box = container.getBoundingClientRect();
+            picture.tap(event.clientX - box.left, event.clientY - box.top);
+        }
+        tapping = null;
+    });
+    container.addEventListener('pointercancel', (event) => {
+        release(event);
+        tapping = null;
+    });
     container.addEventListener('pointermove', (event) => {
         const last = pointers.get(event.pointerId);
         if (!last)
             return;
+        // A pointer that may still tap stays where it went down until it
+        // moves too far for a tap; then the drag pans from there.
+        if (tapping !== null && Math.hypot(event.clientX - tapping[0], event.clientY - tapping[1]) <= tap_slop)
+            return;
+        tapping = null;
         pointers.set(event.pointerId, [event.clientX, event.clientY]);
         if (pointers.size === 1) {
             picture.pan(event.clientX - last[0], event.clientY - last[1]);

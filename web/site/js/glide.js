@@ -88,8 +88,18 @@ export function scene_of(frame, id) {
     return is && was ? frame.sized : is ? to : from;
 }
 
-// No glide: every frame is the scene as it stands.
+// No glide: every frame is the scene as it stands; made once a scene.
+const still_glides = new WeakMap();
 function still(to) {
+    let glide = still_glides.get(to);
+    if (glide === undefined) {
+        glide = make_still(to);
+        still_glides.set(to, glide);
+    }
+    return glide;
+}
+
+function make_still(to) {
     const order = to.order;
     const ghosts = Int32Array.from(to.ghosts.keys());
     const ids = new Int32Array(order.length + ghosts.length);

@@ -2,8 +2,10 @@
 // 30"), the step's number and text (announced by screen readers, in an
 // aria-live region), the marks on the picture with the values they are on,
 // and the line's steps as a numbered list, the step shown highlighted; a
-// click on one goes there. The line's text, and any word of it a step
-// quotes, is outside text, isolated in the page's sentences
+// click on one goes there. Before a step, a question about it may stand in
+// its place (practice mode), and the steps not yet answered are listed
+// without their labels, which would tell. The line's text, and any word of
+// it a step quotes, is outside text, isolated in the page's sentences
 // (outside_text.js).
 import {printable_start} from './bytes.js';
 import {node_name} from './naming.js';
@@ -46,18 +48,23 @@ export class Narration {
         });
     }
 
-    /// Shows step index of line_steps, under label (line_label's).
-    show(label, line_steps, index) {
+    /// Shows step index of line_steps, under label (line_label's); or with
+    /// question, that question before it, on the step it shows. The labels
+    /// of the steps from veiled on are not listed.
+    show(label, line_steps, index, {question = null, veiled = Infinity} = {}) {
         const {steps} = line_steps;
         const step = steps[index];
         const e = this.elements;
         this.label = label;
         show_sentence(e.label, label);
-        show_sentence(e.heading, steps.length > 1 ?
-            `Step ${index + 1} of ${count_text(steps.length)}: ${step.label}` : step.label);
-        show_sentence(e.text, step.text);
-        this.show_marks(step);
-        this.list(line_steps, index);
+        if (steps.length > 1)
+            show_sentence(e.heading, `Step ${index + 1} of ${count_text(steps.length)}: ` +
+                (question !== null ? 'first, a question' : step.label));
+        else
+            show_sentence(e.heading, question !== null ? 'First, a question' : step.label);
+        show_sentence(e.text, question?.text ?? step.text);
+        this.show_marks(question?.shows ?? step);
+        this.list(line_steps, index, veiled);
     }
 
     // The marks of the step, each with the nodes it is on.
@@ -75,25 +82,25 @@ export class Narration {
         this.elements.marks.replaceChildren(...items);
     }
 
-    list(line_steps, index) {
+    list(line_steps, index, veiled) {
         const {steps} = line_steps;
         const first = Math.max(0, Math.min(index - listed_steps / 2, steps.length - listed_steps));
         const end = Math.min(steps.length, first + listed_steps);
         const list = this.elements.list;
-        if (this.listed?.steps !== line_steps || this.listed.first !== first) {
+        if (this.listed?.steps !== line_steps || this.listed.first !== first || this.listed.veiled !== veiled) {
             const items = [];
             for (let k = first; k < end; k++) {
                 const item = document.createElement('li');
                 const button = document.createElement('button');
                 button.type = 'button';
                 button.dataset.step = String(k);
-                show_sentence(button, steps[k].label);
+                show_sentence(button, k >= veiled ? 'not yet shown' : steps[k].label);
                 item.append(button);
                 items.push(item);
             }
             list.start = first + 1;
             list.replaceChildren(...items);
-            this.listed = {steps: line_steps, first};
+            this.listed = {steps: line_steps, first, veiled};
         }
         for (const button of list.querySelectorAll('[aria-current]'))
             button.removeAttribute('aria-current');

@@ -7,6 +7,8 @@ export class OverviewLayer {
     /// canvas: the element to draw on.
     constructor(canvas) {
         this.canvas = canvas;
+        // Per pixel, kept from frame to frame: see draw.
+        this.pixels = {size: 0, drawn_from: new Int32Array(1), taken: new Uint8Array(1)};
     }
 
     /// Clears the canvas, sized to w by h pixels at the device's ratio, and
@@ -33,7 +35,7 @@ export class OverviewLayer {
         // ends fall on the pixels of an edge drawn already, as the lower
         // levels' edges of a large tree mostly do: for each pixel, the pixel
         // of the upper end of the last edge drawn down to it (and 1 more).
-        const drawn_from = new Int32Array(Math.max(1, w * h));
+        const {drawn_from, taken} = this.cleared_pixels(Math.max(1, w * h));
         const pixel = (x, y) => {
             const px = Math.round(x);
             const py = Math.round(y);
@@ -74,7 +76,6 @@ export class OverviewLayer {
         const dot = Math.max(1, Math.min(3, 6 * to.node_width * scale / to.column));
         // Nodes less than a pixel apart are one dot: drawn once, however
         // many share it, as in the overview of a large tree most do.
-        const taken = new Uint8Array(Math.max(1, w * h));
         for (const id of shown) {
             const x = Math.round(at.x[id]);
             const y = Math.round(at.y[id]);
@@ -83,5 +84,14 @@ export class OverviewLayer {
             taken[y * w + x] = 1;
             context.fillRect(x - dot / 2, y - dot / 2, dot, dot);
         }
+    }
+
+    // The arrays of size pixels, cleared.
+    cleared_pixels(size) {
+        if (this.pixels.size !== size)
+            this.pixels = {size, drawn_from: new Int32Array(size), taken: new Uint8Array(size)};
+        this.pixels.drawn_from.fill(0);
+        this.pixels.taken.fill(0);
+        return this.pixels;
     }
 }

@@ -1,20 +1,26 @@
 // The page: its parts wired together. The session (session.js) runs the
 // program; the player (player.js) goes through the steps and hands the
-// picture (picture.js) its glides; the narration, the session's list and
-// its outcomes, the transcript, the address, the status line, the recall,
-// the downloads and the help each show their part. Each is a module of its
-// own, and this one only tells each what the others did.
+// picture (picture.js) its glides; the narration, the practice panel, the
+// notes, the session's list and its outcomes, the transcript, the address,
+// the status line, the recall, the downloads, the printed page and the help
+// each show their part. Each is a module of its own, and this one only tells
+// each what the others did.
 import {Address} from './address.js';
+import {asset_url} from './assets.js';
 import {join_lines} from './bytes.js';
 import {show_controls_state, wire_controls} from './controls.js';
 import {download_what} from './downloads.js';
 import {Help} from './help.js';
+import {lesson_file, Notes} from './lessons.js';
 import {line_label, Narration} from './narration.js';
+import {NoteView} from './note_view.js';
 import {fill_delay, Outcomes, scroll_delay} from './outcomes.js';
 import {show_sentence} from './outside_text.js';
 import {page_rules} from './palette.js';
 import {TreeView} from './picture.js';
 import {Player} from './player.js';
+import {PracticePanel} from './practice_panel.js';
+import {fill_printout} from './printout.js';
 import {Recall} from './recall.js';
 import {load_program_code} from './run.js';
 import {Session} from './session.js';
@@ -28,26 +34,34 @@ const element = (id) => document.getElementById(id);
 const default_memory_mib = 2048;
 // The lines of a run given to the recall, its last ones.
 const recalled_lines = 100;
+// The most nodes the pictures of every line's steps may hold in all, for
+// one download or one printed page.
+const most_pictured_nodes = 200000;
 
 const style = document.createElement('style');
 style.textContent = page_rules();
 document.head.append(style);
 
 let lay_out = null;
+// Whether the last run was a line typed, after which more may come.
+let typed_last = false;
 const transcript = new Transcript(element('session'), element('transcript-note'));
 const recall = new Recall(element('command'));
 const picture = new TreeView(element('picture'));
 const help = new Help({dialog: element('help'), colours: element('help-colours'), cases: element('help-cases')});
-const address = new Address(default_memory_mib, (bytes, memory) => {
-    if (memory !== null)
-        choose_memory(memory);
-    idle().then(() => session.start(bytes));
+const notes = new Notes();
+const address = new Address(default_memory_mib, (bytes, settings) => {
+    if (settings.memory !== null)
+        choose_memory(settings.memory);
+    idle().then(() => start_session(bytes, settings.notes));
 });
+const settings = () => ({memory: session.memory_mib, practise: practice.on, notes});
 const session = new Session(default_memory_mib, {
     reset() {
         transcript.clear();
         session_list.reset();
         player.reset();
+        practice.reset();
     },
     busy_changed: show_state,
     status: (text, kind) => set_status(element('status'), text, kind),
@@ -63,22 +77,28 @@ const session = new Session(default_memory_mib, {
         if (session.timeline === null)
             return;
         const fits = address.show(session.timeline.total_bytes(), () => Array.from({length: session.length},
-            (_, index) => session.line_bytes(index)), session.memory_mib);
+            (_, index) => session.line_bytes(index)), settings());
         element('address-note').hidden = fits;
     },
     steps_made: (line, steps) => outcomes.note(line, steps),
+    notes_read(first, read) {
+        for (const [index, text] of read)
+            notes.set(first + index, text);
+    },
     async ran({first, typed}) {
         const lines = [];
         for (let index = Math.max(first, session.length - recalled_lines); index < session.length; index++)
             lines.push(session.line_bytes(index));
         recall.add(lines);
-        await show_after_run(typed);
+        typed_last = typed;
+        await show_after_run(first, typed);
         if (!typed)
             outcomes.fill_later(fill_delay);
     },
     started: () => player.go_to(-1),
 });
-const player = new Player({source: session, picture, lay_out: (tree) => lay_out(tree), on_show,
+const player = new Player({source: session, picture, lay_out: (tree) => lay_out(tree), on_show, on_ask,
+    ask: (line, line_steps, index) => practice.question_for(line, line_steps, index),
     on_wait(line) {
         if (player.target?.line === line)
             element('narration').textContent = 'Running the lines before this one again, to make its steps…';
@@ -86,10 +106,12 @@ const player = new Player({source: session, picture, lay_out: (tree) => lay_out(
     on_error(line, error) {
         element('narration').textContent = `The steps of this line could not be made again: ${error.message}`;
     },
-    on_note(text) {
-        element('player-note').textContent = text;
-        element('player-note').hidden = false;
-    }});
+    on_note: say_note});
+const practice = new PracticePanel({player, picture, on_switch: () => address.show_settings(settings()),
+    over: () => !typed_last || session.timeline?.ended !== null});
+const note_view = new NoteView({note: element('line-note'), text: element('line-note-text'),
+    editor: element('note-editor'), form: element('note-form'), textarea: element('note-text')}, notes,
+() => address.show_settings(settings()));
 const narration = new Narration({label: element('line-label'), heading: element('step-heading'),
     text: element('narration'), marks: element('step-marks'), list: element('steps')}, (step) => {
     player.pause();
@@ -124,34 +146,110 @@ function show_state() {
     });
 }
 
-// What the page shows of a step: told by the player.
-function on_show(line, line_steps, index) {
-    element('player-note').hidden = true;
+// The note under the toolbar: what a move or a download could not do, or
+// how far it has come; '' for none.
+function say_note(text) {
+    element('player-note').textContent = text;
+    element('player-note').hidden = text === '';
+}
+
+// The label of line (-1: before the first).
+function label_of(line) {
     const ended = session.timeline.ended;
     const not_run = ended !== null && line > ended.at;
-    narration.show(line_label(session.length, line, line >= 0 ? session.line_bytes(line) : null, not_run),
-        line_steps, index);
+    return line_label(session.length, line, line >= 0 ? session.line_bytes(line) : null, not_run);
+}
+
+// What the page shows of a step, or of a question before it (shows: the
+// step the picture shows): told by the player.
+function show_step(line, line_steps, index, shows, options) {
+    element('player-note').hidden = true;
+    narration.show(label_of(line), line_steps, index, {...options,
+        veiled: practice.veiled_from(line, line_steps, index)});
+    note_view.show(line);
     session_list.show_current(line);
-    const tree = line_steps.steps[index].tree;
+    const tree = shows.tree;
     element('tree-summary').textContent = tree.size === 0 ? 'The tree is empty.' :
         `${tree.size.toLocaleString('en')} node${tree.size === 1 ? '' : 's'}, height ${tree.height[tree.root]}` +
         (tree.size > 1500 ? '. Zoom in to see the values.' : '.');
     show_state();
 }
 
-// Goes to line's steps after a run: the line the program ended in, or the
-// last; a line typed plays its steps, unless the speed is instant. Resolves
-// once the first step shown is.
-async function show_after_run(typed) {
+function on_show(line, line_steps, index) {
+    show_step(line, line_steps, index, line_steps.steps[index], {});
+    practice.shown(line, line_steps, index);
+    make_ready(line - 1);
+}
+
+// Makes the steps of line (-1: none) ready, once the browser is idle, the
+// picture shown painted, while nothing runs: the line before the one shown,
+// for the step back that often follows, which then waits for no replay.
+function make_ready(line) {
+    if (line < 0)
+        return;
+    requestIdleCallback(() => {
+        if (session.busy === 0 && line < session.length)
+            session.steps_of(line).catch(() => {});
+    }, {timeout: 1000});
+}
+
+function on_ask(line, line_steps, index, question) {
+    show_step(line, line_steps, index, question.shows, {question});
+    practice.asked(line, index, question);
+}
+
+// Goes to line's steps after a run, first its first line: the line the
+// program ended in, or the last; a line typed plays its steps, unless the
+// speed is instant. In practice mode, a run goes to its first line's first
+// step, asking before it as a step forward does. Resolves once the first
+// step shown is.
+async function show_after_run(first, typed) {
     const ended = session.timeline.ended;
     const line = ended !== null && ended.at < session.length ? ended.at : session.length - 1;
     player.pause();
-    if (typed && ended === null && player.speed !== 'instant') {
+    if (practice.on && ended === null) {
+        await player.go_to(first, 0, {forward: true});
+        if (typed && player.speed !== 'instant')
+            player.play();
+    } else if (typed && ended === null && player.speed !== 'instant') {
         await player.go_to(line, 0);
         player.play();
     } else {
         await player.go_to(line, 'last');
     }
+}
+
+// A new session running bytes, with the notes ([index, text]) on its lines.
+function start_session(bytes, read_notes) {
+    notes.clear();
+    for (const [index, text] of read_notes)
+        notes.set(index, text);
+    return session.start(bytes);
+}
+
+// Every line's steps with their labels and notes, [{line, label, note,
+// steps}], the page saying how far it has come; null, as the page says,
+// when they would draw too many nodes.
+async function every_line() {
+    const count = session.length.toLocaleString('en');
+    const lines = await session.every_line_steps(most_pictured_nodes,
+        (done) => say_note(`Making the steps of every line: ${done.toLocaleString('en')} of ${count}…`));
+    say_note(lines === null ? `The steps of every line would draw more than ` +
+        `${most_pictured_nodes.toLocaleString('en')} nodes in all, too many for one file or one printed page: ` +
+        'download a line\'s steps instead.' : '');
+    return lines?.map(({line, steps}) => ({line, label: label_of(line), note: notes.get(line), steps})) ?? null;
+}
+
+// Prints the session, or a worksheet, once every line's steps are in the
+// printed page.
+async function print_session(worksheet) {
+    const lines = await every_line();
+    if (lines === null)
+        return;
+    await fill_printout(element('printout'), lines, {title: `avltree: ${session.length.toLocaleString('en')} ` +
+        `line${session.length === 1 ? '' : 's'}`, worksheet,
+    scene_of: (line_steps, index, question) => player.scene_of(line_steps, index, question)});
+    window.print();
 }
 
 function choose_memory(mib) {
@@ -165,12 +263,20 @@ function choose_memory(mib) {
 wire_controls({
     run_typed: () => {
         const line = recall.take();
-        session.run_lines(join_lines([line]), {typed: true}).then(() => element('command').focus());
+        // Back to the command box, unless a question waits for its answer.
+        session.run_lines(join_lines([line]), {typed: true}).then(() => {
+            if (player.asking === null)
+                element('command').focus();
+        });
     },
     recall_key: (event) => recall.on_key(event),
-    end_input: () => session.end_input(),
+    end_input: () => session.end_input().then(() => {
+        if (practice.on)
+            practice.show_summary();
+    }),
     new_session: () => {
-        address.push_new(session.memory_mib);
+        notes.clear();
+        address.push_new(settings());
         session.start();
     },
     set_memory: (mib) => {
@@ -202,19 +308,26 @@ wire_controls({
         picture.zoom_to(shown ? [...shown.steps.steps[shown.step].marks.keys()] : []);
     },
     download: (what) => download_what(what, {output: () => transcript.bytes(), commands: () => session.bytes(),
-        shown: player.shown, label: narration.label,
+        lesson: () => lesson_file(Array.from({length: session.length}, (_, index) => session.line_bytes(index)), notes),
+        shown: player.shown, label: narration.label, every_line,
         scene_of: (line_steps, index) => player.scene_of(line_steps, index)}),
+    print: print_session,
     open_help: () => help.open(session.code, lay_out),
+    answer_key: (event) => practice.on_key(event),
 });
 
-install_test_hook({session, player, picture, idle});
+install_test_hook({session, player, picture, practice, idle});
 
-choose_memory(address.memory() ?? default_memory_mib);
-const loading = Promise.all([load_program_code(new URL('../program.wasm', import.meta.url).href), load_tree_layout()]);
+const opened = address.settings();
+choose_memory(opened.memory ?? default_memory_mib);
+if (opened.practise)
+    practice.switch(true);
+const loading = Promise.all([load_program_code(asset_url('program.wasm')),
+    load_tree_layout({locateFile: (name) => asset_url(name)})]);
 if (await session.load(loading.then(([code, made]) => {
     lay_out = made;
     return code;
 }))) {
-    await session.start(address.lines());
+    await start_session(address.lines(), opened.notes);
     element('command').focus();
 }

@@ -10,7 +10,7 @@
 
 export const palettes = {
     light: {
-        'bg': '#ffffff', 'fg': '#1d232c', 'muted': '#5a6270', 'panel': '#f3f5f8', 'border': '#c5cad3',
+        'bg': '#ffffff', 'fg': '#1d232c', 'muted': '#4a5260', 'panel': '#f3f5f8', 'border': '#c5cad3',
         'accent': '#1a5fb4', 'edge': '#8a8f98', 'node-fill': '#ffffff', 'node-stroke': '#3b4452',
         'failure-bg': '#fbe3e1', 'failure': '#8c1d18', 'stderr': '#b3261e', 'current': '#dbe8fb',
         'path-fill': '#dbe8fb', 'path': '#1a5fb4', 'found-fill': '#fbdada', 'found': '#b3261e',
@@ -51,14 +51,16 @@ export function tree_rules(colour) {
         `.node text{fill:${colour('fg')};font-family:"DejaVu Sans Mono",ui-monospace,monospace;font-size:13px}`,
         `.node .copy,.node .height{fill:${colour('muted')};font-size:10px}`,
         `.node .ring{display:none;fill:none;stroke:${colour('pivot')};stroke-width:2}`,
-        `.node.ghost{opacity:.55}`,
         `.node rect.note-box{fill:${colour('bg')};stroke:${colour('pivot')};stroke-width:1}`,
         `.node .note{fill:${colour('fg')};font-size:10px}`,
     ];
     for (const mark of mark_order)
         rules.push(`.node.${mark} rect.box{fill:${colour(`${mark}-fill`)};stroke:${colour(mark)};stroke-width:2.5}`);
     rules.push('.node.pivot rect.box{stroke-width:3.5}', '.node.pivot .ring{display:inline}',
-        '.node.unlinked rect.box{stroke-dasharray:4 3}');
+        '.node.unlinked rect.box{stroke-dasharray:4 3}',
+        // Practice mode: the node the keys' cursor is on, and a node chosen.
+        `.node.cursor .ring{display:inline;stroke:${colour('accent')};stroke-width:2.5;stroke-dasharray:5 3}`,
+        `.node.chosen .ring{display:inline;stroke:${colour('accent')};stroke-width:3.5;stroke-dasharray:none}`);
     return rules.join('\n');
 }
 

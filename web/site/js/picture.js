@@ -47,9 +47,17 @@ export class TreeView {
         this.clock = null;
         // The reader's view once zoomed or panned, or null.
         this.user_view = null;
+        // Classes some nodes take besides their marks, by id (a reader's
+        // choice, say), and who is told of a tap or a click on the picture.
+        this.highlights = new Map();
+        this.on_tap = null;
         this.frame = 0;
         this.draws = 0;  // frames drawn so far
         this.draw_times = [];  // the last ones' times to draw, in milliseconds
+        // Each frame's nodes on the screen, by id, and the ids in view, kept
+        // from frame to frame, so that a frame of a large tree makes no
+        // garbage.
+        this.at = {x: new Float64Array(0), y: new Float64Array(0), shown: new Int32Array(0)};
         this.size = '';
         listen_for_gestures(container, this);
         new ResizeObserver(() => this.redraw()).observe(container);
@@ -166,6 +174,19 @@ export class TreeView {
         return -1;
     }
 
+    /// Gives the nodes of highlights (a Map from id to a class name) that
+    /// class, drawn at once.
+    highlight(highlights) {
+        this.highlights = highlights;
+        this.draw_now();
+    }
+
+    /// A tap or a click at the point (px, py) of the picture: on_tap is told
+    /// of the node there, or -1.
+    tap(px, py) {
+        this.on_tap?.(this.node_at(px, py));
+    }
+
     /// The number of nodes drawn as elements now.
     drawn_nodes() {
         return this.layer.size;
@@ -237,31 +258,54 @@ export class TreeView {
         const glide = this.glide;
         const frame = glide.frame(this.t);
         const view = this.view_now();
-        const at = {x: new Float64Array(frame.x.length), y: new Float64Array(frame.y.length)};
+        if (this.at.x.length < frame.x.length) {
+            const slots = frame.x.length;
+            this.at = {x: new Float64Array(slots), y: new Float64Array(slots), shown: new Int32Array(slots)};
+        }
+        const at = this.at;
         const scene = glide.to;
         const margin_x = scene.node_width * view.sx;
         const margin_y = scene.node_height * view.sx;
-        const shown = [];
-        for (const id of glide.ids) {
-            if (frame.alpha[id] <= 0)
-                continue;
-            const x = at.x[id] = frame.x[id] * view.sx + view.tx;
-            const y = at.y[id] = frame.y[id] * view.sy + view.ty;
-            if (x >= -margin_x && x <= w + margin_x && y >= -margin_y && y <= h + margin_y)
-                shown.push(id);
+        const {ids} = glide;
+        const {x: frame_x, y: frame_y, alpha} = frame;
+        const {x: at_x, y: at_y, shown: in_view} = at;
+        const {sx, sy, tx, ty} = view;
+        let count = 0;
+        for (let k = 0; k < ids.length; k++) {
+            const id = ids[k];
+            const x = at_x[id] = frame_x[id] * sx + tx;
+            const y = at_y[id] = frame_y[id] * sy + ty;
+            if (alpha[id] > 0 && x >= -margin_x && x <= w + margin_x && y >= -margin_y && y <= h + margin_y)
+                in_view[count++] = id;
         }
+        const shown = at.shown.subarray(0, count);
+        const highlights = this.highlights;
         if (shown.length <= detail_limit && view.sx * sizes.value_font >= readable_font) {
             this.layer.place_edges(glide, frame, at, new Set(shown));
-            this.layer.place_nodes(glide, frame, shown, view.sx, at);
+            this.layer.place_nodes(glide, frame, shown, view.sx, at, highlights);
         } else {
             this.layer.place_edges(glide, frame, at, null);
             this.overview.draw(context, glide, frame, at, shown, w, h, view.sx);
-            const marked = shown.filter((id) => marks_of(glide, id) !== undefined);
-            this.layer.place_nodes(glide, frame, marked, Math.max(view.sx, readable_font / sizes.value_font), at);
+            this.layer.place_nodes(glide, frame, marked_in_view(glide, frame, at, highlights, w, h, margin_x, margin_y),
+                Math.max(view.sx, readable_font / sizes.value_font), at, highlights);
         }
         this.draws++;
         this.draw_times.push(performance.now() - start);
         if (this.draw_times.length > kept_draw_times)
             this.draw_times.splice(0, this.draw_times.length - kept_draw_times);
     }
+}
+
+// The ids in view (at) of the nodes glide's scenes mark, or highlights
+// does: found from the marks, which are few, not from the nodes, which may
+// be many.
+function marked_in_view({from, to}, frame, at, highlights, w, h, margin_x, margin_y) {
+    const in_glide = (scene, id) => scene !== null && id < scene.state.length && scene.state[id] !== 0;
+    const marked = new Set();
+    for (const id of [...highlights.keys(), ...to.marks.keys(), ...from?.marks.keys() ?? []])
+        if ((in_glide(to, id) || in_glide(from, id)) && (highlights.has(id) || marks_of({from, to}, id) !== undefined))
+            marked.add(id);
+    const in_view = (id) => frame.alpha[id] > 0 && at.x[id] >= -margin_x && at.x[id] <= w + margin_x &&
+        at.y[id] >= -margin_y && at.y[id] <= h + margin_y;
+    return [...marked].filter(in_view).sort((a, b) => a - b);
 }

@@ -12,6 +12,11 @@
 // on their way waits for them, and only the last move asked for is made.
 // Ids agree between two lines' steps of one run, so the picture glides
 // across lines too; between runs it simply shows the next step.
+//
+// A move forward, a step at a time, may first ask the reader a question
+// about the step it goes to (practice mode: the ask hook, practice.js's
+// questions): the picture then shows the question's own scene, and the step
+// shows once the reader has answered (reveal).
 import {make_glide} from './glide.js';
 import {make_scene} from './scene.js';
 
@@ -32,9 +37,12 @@ export class Player {
     /// (picture.js); lay_out: tree_layout.js's; on_show(line, line_steps,
     /// step): told of every step shown; on_wait(line): told when a line's
     /// steps take a while; on_error(line, error): they could not be made;
-    /// on_note(text): told what a move that went nowhere could not do.
+    /// on_note(text): told what a move that went nowhere could not do;
+    /// ask(line, line_steps, step): the question to ask before a move
+    /// forward shows step, or null; on_ask(line, line_steps, step,
+    /// question): told of each question asked.
     constructor({source, picture, lay_out, on_show = () => {}, on_wait = () => {}, on_error = () => {},
-        on_note = () => {}}) {
+        on_note = () => {}, ask = () => null, on_ask = () => {}}) {
         this.source = source;
         this.picture = picture;
         this.lay_out = lay_out;
@@ -42,12 +50,17 @@ export class Player {
         this.on_wait = on_wait;
         this.on_error = on_error;
         this.on_note = on_note;
+        this.ask = ask;
+        this.on_ask = on_ask;
         this.generation = 0;  // of the source: a reset makes a new one
         this.speed = 'normal';
         this.reduced_motion = typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
         this.heights = false;
         this.shown = null;  // {line, steps, step}
-        this.target = null;  // {line, step}: the last move asked for; step may be 'last'
+        // {question}, while the step shown waits for the answer to question:
+        // the picture shows the question's scene instead.
+        this.asking = null;
+        this.target = null;  // {line, step, glide, forward}: the last move asked for; step may be 'last'
         this.loading = null;
         this.playing = false;
         this.timer = 0;
@@ -57,6 +70,7 @@ export class Player {
     /// Forgets what is shown, for a new session.
     reset() {
         this.shown = null;
+        this.asking = null;
         this.target = null;
         this.pause();
         this.generation++;
@@ -80,10 +94,11 @@ export class Player {
     }
 
     /// Goes to step (a number, or 'last') of line, gliding there unless told
-    /// not to. Resolves once that step, or a later move's, is shown.
-    go_to(line, step = 0, {glide = true} = {}) {
+    /// not to; a move forward asks its question first. Resolves once that
+    /// step, or its question, or a later move's, is shown.
+    go_to(line, step = 0, {glide = true, forward = false} = {}) {
         line = Math.max(-1, Math.min(this.source.length - 1, line));
-        this.target = {line, step, glide};
+        this.target = {line, step, glide, forward};
         this.loading ??= this.load().finally(() => {
             this.loading = null;
         });
@@ -114,35 +129,54 @@ export class Player {
                 continue;
             const at = this.target.step === 'last' ? steps.steps.length - 1 :
                 Math.max(0, Math.min(steps.steps.length - 1, this.target.step));
-            this.show(line, steps, at, {glide: glide && this.target.glide});
+            const question = this.target.forward && steps.run !== null ? this.ask(line, steps, at) : null;
+            if (question !== null)
+                this.pose(line, steps, at, question);
+            else
+                this.show(line, steps, at, {glide: glide && this.target.glide});
             return;
         }
     }
 
     /// The step after the one shown, or before it (by: +1 or -1), across
-    /// lines; pauses playing.
+    /// lines; pauses playing. Forward from a question, the step it asks
+    /// about, unanswered.
     step(by) {
         this.pause();
         return this.move(by);
     }
 
     move(by) {
+        if (by > 0 && this.asking !== null && this.target === null) {
+            this.reveal();
+            return Promise.resolve();
+        }
         const at = this.target ?? this.shown;
         if (at === null)
             return Promise.resolve();
         const steps = this.shown?.line === at.line ? this.shown.steps.steps.length : null;
         const index = at.step === 'last' ? (steps ?? 1) - 1 : at.step;
         if (by > 0 && steps !== null && index + 1 >= steps)
-            return at.line + 1 < this.source.length ? this.go_to(at.line + 1, 0) : Promise.resolve();
+            return at.line + 1 < this.source.length ? this.go_to(at.line + 1, 0, {forward: true}) : Promise.resolve();
         if (by < 0 && index === 0)
             return at.line >= 0 ? this.go_to(at.line - 1, 'last') : Promise.resolve();
-        return this.go_to(at.line, index + by);
+        return this.go_to(at.line, index + by, {forward: by > 0});
     }
 
-    /// Whether the step shown is the last of the session.
+    /// Shows the step the question shown asks about, gliding there; while
+    /// playing, the steps go on from it.
+    reveal() {
+        if (this.asking === null)
+            return;
+        const {line, steps, step} = this.shown;
+        this.show(line, steps, step, {glide: true});
+    }
+
+    /// Whether the step shown is the last of the session (and shows).
     at_end() {
         const shown = this.shown;
-        return shown === null || shown.line === this.source.length - 1 && shown.step === shown.steps.steps.length - 1;
+        return shown === null || this.asking === null && shown.line === this.source.length - 1 &&
+            shown.step === shown.steps.steps.length - 1;
     }
 
     /// Plays from the step shown. At the speed instant, shows at once the
@@ -196,21 +230,35 @@ export class Player {
     }
 
     notify() {
-        if (this.shown !== null)
-            this.on_show(this.shown.line, this.shown.steps, this.shown.step);
+        if (this.shown === null)
+            return;
+        const {line, steps, step} = this.shown;
+        if (this.asking !== null)
+            this.on_ask(line, steps, step, this.asking.question);
+        else
+            this.on_show(line, steps, step);
     }
 
-    /// The scene of step index of line_steps, made once. A line of which
-    /// some step shows heights, or a subtrees note, has room for them in all
-    /// its scenes, so that its nodes keep their size and place from step to
+    /// The scene of step index of line_steps, made once; or with question,
+    /// the scene of the step the question shows. A line of which some step
+    /// shows heights, or a subtrees note, has room for them in all its
+    /// scenes, so that its nodes keep their size and place from step to
     /// step.
-    scene_of(line_steps, index) {
+    scene_of(line_steps, index, question = null) {
         let made = this.scenes.get(line_steps);
         if (made === undefined || made.heights !== this.heights) {
             const {steps} = line_steps;
             made = {heights: this.heights, room: this.heights || steps.some((step) => step.heights_on !== undefined),
-                note_room: steps.some((step) => step.subtrees !== undefined), scenes: []};
+                note_room: steps.some((step) => step.subtrees !== undefined), scenes: [], questions: new Map()};
             this.scenes.set(line_steps, made);
+        }
+        if (question !== null) {
+            if (question.shows === line_steps.steps[index - 1])
+                return this.scene_of(line_steps, index - 1);
+            if (!made.questions.has(question))
+                made.questions.set(question, make_scene(question.shows, this.lay_out(question.shows.tree),
+                    {heights: this.heights, room: made.room, note_room: made.note_room}));
+            return made.questions.get(question);
         }
         if (made.scenes[index] === undefined) {
             const step = line_steps.steps[index];
@@ -226,16 +274,39 @@ export class Player {
     // shown when the two are of one run.
     show(line, line_steps, index, {glide}) {
         const to = this.scene_of(line_steps, index);
-        const last = this.shown;
-        const same_run = last !== null && line_steps.run !== null && last.steps.run === line_steps.run;
-        const from = glide && same_run && this.glide_ms() > 0 ? this.scene_of(last.steps, last.step) : null;
+        const from = this.glide_from(line_steps, glide);
         this.shown = {line, steps: line_steps, step: index};
+        this.asking = null;
         this.target = null;
         // A new leaf, wherever it is, is seen.
         this.picture.bring_into_view(to, [...to.marks].filter(([, names]) => names.includes('new')).map(([id]) => id));
         this.picture.play(make_glide(from, to), {duration: from === null ? 0 : this.glide_ms(),
             on_end: () => this.schedule_next()});
         this.notify();
+    }
+
+    // Shows question, asked before step index of line_steps: the step it
+    // asks about is the one shown, but its picture is the question's, and
+    // the steps wait for the answer.
+    pose(line, line_steps, index, question) {
+        const to = this.scene_of(line_steps, index, question);
+        const from = this.glide_from(line_steps, true);
+        clearTimeout(this.timer);
+        this.shown = {line, steps: line_steps, step: index};
+        this.asking = {question};
+        this.target = null;
+        this.picture.play(make_glide(from, to), {duration: from === null ? 0 : this.glide_ms()});
+        this.notify();
+    }
+
+    // The scene shown, to glide from into a scene of line_steps, or null
+    // where there is to be no glide.
+    glide_from(line_steps, glide) {
+        const last = this.shown;
+        const same_run = last !== null && line_steps.run !== null && last.steps.run === line_steps.run;
+        if (!glide || !same_run || this.glide_ms() === 0)
+            return null;
+        return this.scene_of(last.steps, last.step, this.asking?.question ?? null);
     }
 
     /// Stops the clock and shows the glide into the step shown at fraction

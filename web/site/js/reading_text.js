@@ -22,17 +22,18 @@ export function piece_intro(count, piece, offset, length, line_length) {
 
 /// What the program made of the words of a command line, where that is not
 /// plain: a sentence a remark, each followed by a space, or ''. reading: as
-/// watch.read_piece gives it.
+/// watch.read_piece gives it, with the row of the program's command table
+/// its word names and that row's argument rule.
 export function reading_remarks(reading) {
     const command = printable(reading.command);
-    const takes_number = command === 'insert' || command === 'delete';
+    const takes_number = reading.rule === 'number';
     const remarks = [];
     if (takes_number)
         remarks.push(numeral_remark(command, reading));
     const rest = printable(reading.rest);
     const ignored = (takes_number ? rest : `${printable(reading.argument)} ${rest}`).trim();
-    if (ignored !== '' && command === 'list')
-        remarks.push(`list reads nothing after it: “${outside(ignored)}” is ignored.`);
+    if (ignored !== '' && reading.row >= 0 && !takes_number)
+        remarks.push(`${command} reads nothing after it: “${outside(ignored)}” is ignored.`);
     else if (ignored !== '' && takes_number)
         remarks.push(`The rest of the line, “${outside(ignored)}”, is ignored: ${command} reads one word ` +
             'after it.');

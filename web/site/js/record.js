@@ -20,11 +20,13 @@ export const state_words = 5;
 /// The ids of a program's nodes by address: those of a tree listed or
 /// restored in a table, made when first asked (a step that changes nothing
 /// asks nothing of a million nodes), and those later steps changed beside it.
+/// A tree restored has its nodes' addresses in the order of their ids, as
+/// they were made: a search of the addresses finds them, with no table.
 export class NodeIds {
     /// addresses: each id's, for the ids from 0.
     constructor(addresses) {
         // Shared with the forks, so that the table is made once for all.
-        this.table = {addresses, keys: null, ids: null, shift: 0, mask: 0};
+        this.table = {addresses, sorted: null, keys: null, ids: null, shift: 0, mask: 0};
         this.changed = new Map();  // address to id, -1 once unlinked
     }
 
@@ -37,10 +39,18 @@ export class NodeIds {
         if (changed !== undefined && changed >= 0)
             return changed;
         if (changed === undefined) {
-            const table = made_table(this.table);
-            for (let at = slot(table, address); table.keys[at] !== 0; at = (at + 1) & table.mask)
-                if (table.keys[at] === address)
-                    return table.ids[at];
+            const table = this.table;
+            table.sorted ??= increasing(table.addresses);
+            if (table.sorted) {
+                const id = search(table.addresses, address);
+                if (id >= 0)
+                    return id;
+            } else {
+                made_table(table);
+                for (let at = slot(table, address); table.keys[at] !== 0; at = (at + 1) & table.mask)
+                    if (table.keys[at] === address)
+                        return table.ids[at];
+            }
         }
         throw new Error(`the record names a node at ${address} that the tree does not hold`);
     }
@@ -56,6 +66,30 @@ export class NodeIds {
         Object.assign(copy, this, {changed: new Map(this.changed)});
         return copy;
     }
+}
+
+// Whether the addresses go up with their ids.
+function increasing(addresses) {
+    for (let id = 1; id < addresses.length; id++)
+        if (addresses[id] <= addresses[id - 1])
+            return false;
+    return true;
+}
+
+// The id whose address, in increasing addresses, is address, or -1.
+function search(addresses, address) {
+    let low = 0;
+    let high = addresses.length - 1;
+    while (low <= high) {
+        const middle = (low + high) >> 1;
+        if (addresses[middle] < address)
+            low = middle + 1;
+        else if (addresses[middle] > address)
+            high = middle - 1;
+        else
+            return middle;
+    }
+    return -1;
 }
 
 // Nodes are eight-byte aligned; address 0 is no node's.

@@ -131,6 +131,10 @@ export async function start_program(code, {memory_limit = largest_memory_limit, 
             WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code));
             return {};
         },
+        // The code comes compiled: the runtime has no file to find, and no
+        // address to find it from where its script is a blob: (the one-file
+        // page's).
+        locateFile: (name) => name,
         on_output(fd, bytes) {
             program.output.push({fd, bytes});
         },

@@ -8,6 +8,7 @@
 // it started, before it starts its own. Only one run of lines, or one start,
 // is under way at a time; scripts that come meanwhile wait for it, in the
 // order they came, and one that finds the program ended is not run.
+import {read_lesson} from './lessons.js';
 import {outside} from './outside_text.js';
 import {not_run_step, start_step, stopped_step} from './steps.js';
 import {describe_end} from './status.js';
@@ -26,11 +27,13 @@ const mebibyte = 1 << 20;
 //   wrote(output)             the program wrote output ([{fd, bytes}...])
 //   lines_changed()           the session's lines changed
 //   steps_made(line, steps)   a line's steps were made
+//   notes_read(first, notes)  a lesson file's notes ([index, text]), its
+//                             lines to be run from line first on
 //   ran({first, typed})       a run ended, first being its first line;
 //                             awaited before the session is idle again
 //   started()                 a session started; awaited likewise
 const no_hooks = {reset() {}, busy_changed() {}, status() {}, script_note() {}, wrote() {}, lines_changed() {},
-    steps_made() {}, async ran() {}, async started() {}};
+    steps_made() {}, notes_read() {}, async ran() {}, async started() {}};
 
 export class Session {
     /// memory_mib: the memory limit, in MiB; hooks: as above.
@@ -155,8 +158,9 @@ export class Session {
         }
     }
 
-    /// Runs files (scripts from the file picker, or dropped on the page), each
-    /// as it comes, once the session is idle.
+    /// Runs files (scripts from the file picker, or dropped on the page, or
+    /// lesson files: see lessons.js), each as it comes, once the session is
+    /// idle.
     run_files(files) {
         files = [...files];
         // Read one after another, so that they wait in the order they came.
@@ -196,6 +200,24 @@ export class Session {
         return steps;
     }
 
+    /// Every line's steps, [{line, steps}] in order, as steps_of gives
+    /// them, telling progress(lines done) as it goes; null once their trees
+    /// hold more than most nodes in all, which would be too many to draw.
+    async every_line_steps(most, progress = () => {}) {
+        const made = [];
+        let nodes = 0;
+        for (let line = 0; line < this.length; line++) {
+            const steps = await this.steps_of(line);
+            for (const step of steps.steps)
+                nodes += step.tree.size;
+            if (nodes > most)
+                return null;
+            made.push({line, steps});
+            progress(line + 1);
+        }
+        return made;
+    }
+
     /// The program of the session's own run, or null.
     program() {
         return this.timeline?.live.program ?? null;
@@ -204,6 +226,15 @@ export class Session {
     /// How many programs the session holds.
     programs_held() {
         return this.timeline?.programs_held() ?? 0;
+    }
+
+    // Runs bytes, a script or a lesson file, whose notes the page is told
+    // of; busy at once, until it is done.
+    run_lesson(bytes) {
+        const lesson = read_lesson(bytes);
+        if (lesson !== null)
+            this.hooks.notes_read(this.length, lesson.notes);
+        this.run_lines(lesson?.commands ?? bytes);
     }
 
     set_busy(delta) {
@@ -243,7 +274,7 @@ export class Session {
             else if (!this.open)
                 refused.push(`${outside(name)} (the program has ended; start a new session to run it)`);
             else
-                this.run_lines(bytes);  // busy at once, until it is done
+                this.run_lesson(bytes);
         }
         const parts = [];
         if (this.waiting.length > 0)

@@ -11,10 +11,10 @@ import {printable_start} from './bytes.js';
 import {scroll_to_show} from './narration.js';
 import {show_sentence} from './outside_text.js';
 
-// Each row's height in pixels, as the style sheet gives it, and the rows
-// made beyond those in view.
-const row_height = 28;
+// The rows made beyond those in view; each row's height in pixels is the
+// style sheet's --row-height (taller for touch), 28 unless it says.
 const spare_rows = 8;
+const usual_row_height = 28;
 // Of a line, at most this many characters show in its row.
 const row_line_limit = 60;
 
@@ -28,6 +28,7 @@ export class SessionList {
         this.spacer.className = 'spacer';
         this.box.append(this.spacer);
         this.rows = new Map();  // index to its row
+        this.row_height = usual_row_height;
         this.outcomes = new Map();
         this.frame = 0;
         this.reset();
@@ -83,7 +84,7 @@ export class SessionList {
         if (row) {
             row.setAttribute('aria-current', 'true');
         } else if (index >= 0) {
-            this.box.scrollTop = Math.max(0, index * row_height - this.box.clientHeight / 2);
+            this.box.scrollTop = Math.max(0, index * this.row_height - this.box.clientHeight / 2);
             this.render();
         }
         const shown = this.rows.get(index);
@@ -102,8 +103,8 @@ export class SessionList {
     }
 
     in_view() {
-        const first = Math.max(0, Math.floor(this.box.scrollTop / row_height) - spare_rows);
-        const end = Math.min(this.length, Math.ceil((this.box.scrollTop + this.box.clientHeight) / row_height) +
+        const first = Math.max(0, Math.floor(this.box.scrollTop / this.row_height) - spare_rows);
+        const end = Math.min(this.length, Math.ceil((this.box.scrollTop + this.box.clientHeight) / this.row_height) +
             spare_rows);
         return [first, end];
     }
@@ -116,7 +117,14 @@ export class SessionList {
     }
 
     render() {
-        this.spacer.style.height = `${this.length * row_height}px`;
+        const height = parseFloat(getComputedStyle(this.box).getPropertyValue('--row-height')) || usual_row_height;
+        if (height !== this.row_height) {
+            this.row_height = height;
+            for (const row of this.rows.values())
+                row.remove();
+            this.rows.clear();
+        }
+        this.spacer.style.height = `${this.length * this.row_height}px`;
         // Every number as wide as the longest, so that the lines line up.
         this.box.style.setProperty('--number-digits', String(this.length).length);
         const [first, end] = this.in_view();
@@ -136,7 +144,7 @@ export class SessionList {
         row.type = 'button';
         row.className = 'row';
         row.dataset.line = String(index);
-        row.style.top = `${index * row_height}px`;
+        row.style.top = `${index * this.row_height}px`;
         const number = document.createElement('span');
         number.className = 'number';
         number.textContent = String(index + 1);

@@ -9,9 +9,9 @@
 // names of that node's marks, and piece the number of the line's piece it
 // belongs to (a line longer than the program reads at once is read in
 // pieces, each a command line of its own). A step of an insert or a delete
-// also holds start, the tree when the command began; and what it tells, by
-// id, for whoever asks it of the step (a learner's answer checked, say):
-// below, after each kind.
+// also holds command ('insert' or 'delete') and start, the tree when the
+// command began; and what it tells, by id, for whoever asks it of the step
+// (a learner's answer checked, say): below, after each kind.
 //
 // The texts name a node by its value, and where other nodes hold that value
 // too, by its place among them, as the picture numbers them ("the second
@@ -48,7 +48,8 @@
 //   start          the empty tree, before the first line
 //   stopped        the tree before the line during which the program stopped
 //   not_run        the tree after the last line that ran, for a line after it
-// A leaf and an unlinked step also hold the command's value, as value.
+// A search, a leaf, an unlinked and an absent step also hold the command's
+// value, as value.
 //
 // Heights and balances are written as avltree-dot --heights writes them:
 // "h3 b+1" is height 3, the right subtree a level taller than the left.
@@ -79,7 +80,12 @@ export function subtrees_label({left, right}) {
 ///   after      the tree after it (the last known, when the program ended)
 ///   complete   false when the record lost the line's last events
 ///   ended      how the program ended during the line, or null
-export function line_steps({before, pieces, events, after, complete = true, ended = null}) {
+///   commands   the program's commands (watch.command_table), whose rows
+///              the readings name
+/// The program says which of its commands a line's word is; the page tells
+/// insert, delete and list step by step, and any other command of the
+/// program's by the tree after it.
+export function line_steps({before, pieces, events, after, complete = true, ended = null, commands}) {
     const steps = [];
     const line_length = pieces.reduce((n, {bytes}) => n + bytes.length, 0);
     // Where the pieces so far leave the tree, the record, and the line.
@@ -87,12 +93,16 @@ export function line_steps({before, pieces, events, after, complete = true, ende
     pieces.forEach(({bytes, reading}, piece) => {
         const intro = piece_intro(pieces.length, piece, at.offset, bytes.length, line_length) +
             reading_remarks(reading);
-        const word = printable(reading.command);
+        const command = reading.row >= 0 ? commands[reading.row].word : null;
         let made;
-        if (word === 'insert' || word === 'delete') {
-            ({made, ...at} = changing_steps(word, reading, intro, at, {events, after, complete, ended}));
+        if (command === 'insert' || command === 'delete') {
+            ({made, ...at} = changing_steps(command, reading, intro, at, {events, after, complete, ended}));
+        } else if (command === 'list' || command === null) {
+            made = [other_step(at.tree, command, printable(reading.command), intro, commands)];
         } else {
-            made = [other_step(at.tree, word, intro)];
+            made = [plain_step('unrecorded', capital(command), after, `${intro}“${command}” is a command ` +
+                'of the program\'s that this page does not show step by step: here is the tree after the line.')];
+            at = {...at, tree: after, next: events.length};
         }
         at.offset += bytes.length;
         for (const step of made)
@@ -148,7 +158,8 @@ function changing_steps(word, reading, intro, at, {events, after, complete, ende
     if (ours && end < events.length) {
         const last = tree_as_left(events[end]);
         const make = word === 'insert' ? insert_steps : delete_steps;
-        const made = make(tree, events.slice(next, end), last, intro).map((step) => ({...step, start: tree}));
+        const made = make(tree, events.slice(next, end), last, intro).map((step) =>
+            ({...step, command: word, start: tree}));
         return {made, tree: last, next: end, offset};
     }
     if (word === 'insert' && !ours && ended !== null)
@@ -182,20 +193,34 @@ function tree_as_left(event) {
     const {tree, node} = event;
     const left = tree.left.slice();
     const right = tree.right.slice();
-    const parent = parents_of(tree)[node];
+    const parent = way_to(tree, node).at(-1) ?? -1;
     if (parent < 0)
         return new Tree({...tree, root: -1, size: 0, left, right});
     (left[parent] === node ? left : right)[parent] = -1;
     return new Tree({root: tree.root, size: tree.size - 1, value: tree.value, height: tree.height, left, right});
 }
 
-// The ids from the root down to id's parent, in tree.
+// The ids from the root down to id's parent, in tree ([] for the root):
+// found by going down toward id's value, and below a node that holds that
+// value too, on both its sides, so that a large tree is not walked whole.
 function way_to(tree, id) {
-    const parent = parents_of(tree);
-    const way = [];
-    for (let up = parent[id]; up >= 0; up = parent[up])
-        way.unshift(up);
-    return way;
+    const value = tree.value[id];
+    // Depth first, without recursion: each entry a node, and the way to it.
+    const stack = [[tree.root, []]];
+    while (stack.length > 0) {
+        const [at, way] = stack.pop();
+        if (at === id)
+            return way;
+        if (at < 0)
+            continue;
+        const here = tree.value[at];
+        const below = [...way, at];
+        if (value !== here)
+            stack.push([value < here ? tree.left[at] : tree.right[at], below]);
+        else
+            stack.push([tree.right[at], below], [tree.left[at], below]);
+    }
+    return [];
 }
 
 const marks_of = (pairs) => {
@@ -241,7 +266,7 @@ function insert_steps(before, events, last, intro) {
     const side = side_word(linked.tree, parent, leaf);
     const place = parent < 0 ? `The tree is empty: ${value} becomes the root.` :
         `${capital(namer(before)(parent))} has no ${side} child: ${value} goes there.`;
-    steps.push({kind: 'search', label: `Search for ${value}'s place`, tree: before, way,
+    steps.push({kind: 'search', label: `Search for ${value}'s place`, value, tree: before, way,
         marks: marks_of(way.map((id) => [id, 'path'])),
         text: intro + sentences(`Insert ${value}.`, way_down_text(linked.tree, way, value, leaf, namer(before)),
             place)});
@@ -284,7 +309,7 @@ function delete_steps(before, events, last, intro) {
     const at_start = namer(before);
     const found_text = way.length === 0 ? `The root holds ${value}: found it.` :
         `${capital(at_start(found))} is here: found it.`;
-    steps.push({kind: 'search', label: `Search for ${value}`, tree: before, way, node: found,
+    steps.push({kind: 'search', label: `Search for ${value}`, value, tree: before, way, node: found,
         marks: marks_of([...way.map((id) => [id, 'path']), [found, 'found']]),
         text: intro + sentences(`Delete ${value}.`, way_down_text(before, way, value, found, at_start), found_text)});
     let shown = before;
@@ -477,22 +502,27 @@ function absent_step(tree, value, intro) {
     const last = way[way.length - 1];
     const end = way.length === 0 ? 'The tree is empty' : `${capital(name(last))} has no ` +
         `${value < tree.value[last] ? 'left' : 'right'} child`;
-    return {kind: 'absent', label: `${value} is not in the tree`, tree, way,
+    return {kind: 'absent', label: `${value} is not in the tree`, value, tree, way,
         marks: marks_of(way.map((id) => [id, 'path'])),
         text: intro + sentences(`Delete ${value}.`, way_down_text(tree, way, value, -1, name),
             `${end}: ${value} is not in the tree, and nothing changes.`)};
 }
 
-function other_step(tree, word, intro) {
-    if (word === 'list')
+// The step of a list (command 'list'), or of a word that is no command of
+// the program's (command null): an empty line, or another word, the
+// program's commands being commands.
+function other_step(tree, command, word, intro, commands) {
+    if (command === 'list')
         return plain_step('list', 'List', tree, `${intro}list writes the tree sideways, smallest value first, one ` +
             'line a node and a $ for each empty subtree; the tree stays as it is.');
     if (word === '')
         return plain_step('blank', 'Empty line', tree, `${intro}An empty line: the program does nothing.`);
     const said = outside(word);
+    const words = commands.map((row) => row.word);
+    const named = words.length > 1 ? `${words.slice(0, -1).join(', ')} and ${words.at(-1)}` : words.join('');
     return plain_step('not_a_command', `${said}: not a command`, tree, `${intro}“${said}” is not a command: the ` +
-        `program answers “${said}: not a command.” and the tree stays as it is. Its commands are insert, delete ` +
-        'and list, in lower case.');
+        `program answers “${said}: not a command.” and the tree stays as it is. Its commands are ${named}` +
+        `${words.every((name) => name === name.toLowerCase()) ? ', in lower case' : ''}.`);
 }
 
 /// A line's outcome in a few words, from its steps: "added 30, left

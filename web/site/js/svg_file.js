@@ -1,11 +1,13 @@
 // A scene (scene.js) as the text of an SVG file: every node drawn, in the
-// light colours, with a caption above the tree when asked. For the
-// downloads, and for the pictures of the help panel. A caption's outside
-// text (outside_text.js) is a tspan of its own, isolated by the style rules
-// and by its marks both, for whatever reads the file.
+// light colours, with a caption above the tree when asked: a title, which is
+// the file's title too, the step's text, and a key to the colours of the
+// picture's marks. For the downloads, and for the pictures of the help panel
+// and of the printed page. A caption's outside text (outside_text.js) is a
+// tspan of its own, isolated by the style rules and by its marks both, for
+// whatever reads the file.
 import {node_class, node_parts} from './node_parts.js';
 import {closed_lines, outside, sentence_parts} from './outside_text.js';
-import {palettes, tree_rules} from './palette.js';
+import {mark_meanings, mark_order, palettes, tree_rules} from './palette.js';
 import {ghost, in_tree, labels_of} from './scene.js';
 
 const svg_ns = 'http://www.w3.org/2000/svg';
@@ -14,6 +16,10 @@ const caption_font = 14;
 const caption_line = 20;
 // Characters a caption's line holds before it breaks at a space.
 const caption_width = 96;
+// The key's swatches: a node's box, smaller, and the room after each entry.
+const swatch = 16;
+const key_gap = 18;
+const caption_char = caption_font * 0.55;
 
 // The characters XML does not allow: controls but tab, newline and carriage
 // return, a surrogate without its pair, U+FFFE and U+FFFF.
@@ -54,24 +60,76 @@ function caption_content(sentence) {
         (is_outside ? `<tspan class="outside">${escape_xml(outside(text))}</tspan>` : escape_xml(text))).join('');
 }
 
+// The marks scene's nodes have, strongest first, as the key lists them.
+function marks_shown(scene) {
+    const shown = new Set();
+    for (const names of scene.marks.values())
+        for (const name of names)
+            shown.add(name);
+    return mark_order.filter((name) => shown.has(name)).reverse();
+}
+
+// The key to the marks' colours, in rows of entries at most width wide,
+// from the top y: its SVG elements, and its height.
+function key_of(marks, width, y) {
+    const entries = marks.length > 0 ? marks.map((name) => [name, mark_meanings[name]]) : [['', 'a node of the tree']];
+    const out = [];
+    let x = 0;
+    let row = 0;
+    for (const [name, meaning] of entries) {
+        const entry = swatch + 6 + meaning.length * caption_char;
+        if (x > 0 && x + entry > width) {
+            x = 0;
+            row++;
+        }
+        const at_y = y + row * caption_line;
+        out.push(`<g${attributes_text({class: `key ${node_class(name === '' ? [] : [name], name === 'unlinked')}`,
+            transform: `translate(${(margin + x + swatch / 2).toFixed(1)} ${(at_y + caption_line / 2).toFixed(1)})`})}>` +
+            `<rect class="box" x="${-swatch / 2}" y="${-swatch / 2}" width="${swatch}" height="${swatch}" rx="4"/></g>`,
+        `<text class="caption" x="${(margin + x + swatch + 6).toFixed(1)}" y="${(at_y + caption_line * 0.7).toFixed(1)}">` +
+            `${escape_xml(meaning)}</text>`);
+        x += entry + key_gap;
+    }
+    return {out, height: (row + 1) * caption_line};
+}
+
+// How far a subtrees note reaches out of the scene, which is only as wide
+// as its tree: [left, right], what it needs on each side.
+function note_overhang(scene) {
+    if (scene.note === null)
+        return [0, 0];
+    const id = scene.note.node;
+    const [, {x, width}] = node_parts(labels_of(scene, id), scene.node_width, scene.node_height)
+        .find(([, attributes]) => attributes.class === 'note-box');
+    const left = scene.x[id] + x;
+    return [Math.max(0, -left), Math.max(0, left + width - scene.width)];
+}
+
 /// The SVG file of scene; caption: {title, text}, sentences, above the
-/// tree, or null.
+/// tree, with the key to the picture's colours, or null.
 export function svg_text(scene, {caption = null} = {}) {
     const caption_lines = caption === null ? [] : closed_lines([caption.title, ...broken(caption.text)]);
-    const top = margin + caption_lines.length * caption_line + (caption_lines.length > 0 ? margin : 0);
-    const width = Math.ceil(Math.max(scene.width, caption_lines.length > 0 ? caption_width * caption_font * 0.55 : 0)) +
+    const [overhang_left, overhang_right] = note_overhang(scene);
+    const drawn_width = overhang_left + scene.width + overhang_right;
+    const width = Math.ceil(Math.max(drawn_width, caption_lines.length > 0 ? caption_width * caption_char : 0)) +
         2 * margin;
+    const key_top = margin + caption_lines.length * caption_line;
+    const key = caption === null ? {out: [], height: 0} : key_of(marks_shown(scene), width - 2 * margin, key_top);
+    const top = key_top + key.height + (caption_lines.length > 0 ? margin : 0);
     const height = Math.ceil(top + scene.height + margin);
-    const out = [`<svg xmlns="${svg_ns}" viewBox="0 0 ${width} ${height}" width="${width}" height="${height}">`,
-        `<style>\n${tree_rules((name) => palettes.light[name])}\n` +
+    const out = [`<svg xmlns="${svg_ns}" viewBox="0 0 ${width} ${height}" width="${width}" height="${height}">`];
+    if (caption !== null)
+        out.push(`<title>${escape_xml(closed_lines([caption.title])[0])}</title>`);
+    out.push(`<style>\n${tree_rules((name) => palettes.light[name])}\n` +
         `.caption{font:${caption_font}px sans-serif;fill:${palettes.light.fg}}.caption.title{font-weight:bold}\n` +
         '.outside{unicode-bidi:isolate}\n</style>',
-        `<rect width="${width}" height="${height}" fill="${palettes.light.bg}"/>`];
+    `<rect width="${width}" height="${height}" fill="${palettes.light.bg}"/>`);
     caption_lines.forEach((line, at) => {
         out.push(`<text class="caption${at === 0 ? ' title' : ''}" x="${margin}" y="${margin + (at + 0.75) * caption_line}">` +
             `${caption_content(line)}</text>`);
     });
-    const at = (id) => `${(scene.x[id] + margin).toFixed(1)} ${(scene.y[id] + top).toFixed(1)}`;
+    out.push(...key.out);
+    const at = (id) => `${(scene.x[id] + margin + overhang_left).toFixed(1)} ${(scene.y[id] + top).toFixed(1)}`;
     const edges = {plain: [], path: []};
     for (const id of scene.order) {
         const up = scene.parent[id];

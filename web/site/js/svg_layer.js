@@ -34,7 +34,7 @@ export class SvgLayer {
 
     /// Draws nothing.
     clear() {
-        this.place_nodes(null, null, [], 1, null);
+        this.place_nodes(null, null, [], 1, null, new Map());
         this.edges.replaceChildren();
     }
 
@@ -72,8 +72,9 @@ export class SvgLayer {
     }
 
     /// Draws the nodes of ids, of glide's frame, at (at.x, at.y) and scale,
-    /// each kept for its id; removes the others.
-    place_nodes(glide, frame, ids, scale, at) {
+    /// each kept for its id, with the class highlights (a Map) gives it
+    /// besides its marks; removes the others.
+    place_nodes(glide, frame, ids, scale, at, highlights) {
         const keep = new Set(ids);
         for (const [id, drawn] of this.drawn) {
             if (!keep.has(id)) {
@@ -89,7 +90,8 @@ export class SvgLayer {
                 this.nodes.append(drawn.g);
                 this.drawn.set(id, drawn);
             }
-            const cls = node_class(marks_of(glide, id), scene.state[id] === ghost);
+            const highlight = highlights.get(id);
+            const cls = node_class(marks_of(glide, id), scene.state[id] === ghost) + (highlight ? ` ${highlight}` : '');
             if (cls !== drawn.cls) {
                 drawn.g.setAttribute('class', cls);
                 drawn.cls = cls;

@@ -4,8 +4,9 @@
 import {join_lines} from './bytes.js';
 import {listing_text} from './tree.js';
 
-/// Installs the hook on the page's parts: {session, player, picture, idle}.
-export function install_test_hook({session, player, picture, idle}) {
+/// Installs the hook on the page's parts: {session, player, picture,
+/// practice, idle}.
+export function install_test_hook({session, player, picture, practice, idle}) {
     const step_shown = () => (player.shown ? player.shown.steps.steps[player.shown.step] : null);
     window.avltree_page = {
         /// Runs one line (without its newline), as typed; a script's lines.
@@ -50,5 +51,17 @@ export function install_test_hook({session, player, picture, idle}) {
         /// draw, in milliseconds.
         frames_drawn: () => picture.draws,
         draw_times: () => [...picture.draw_times],
+        /// Practice mode: whether it is on; the question asked, {kind,
+        /// wants, step, answer, tree (its picture's: {root, value, left,
+        /// right})}, or null; the score, asked and right; and the node the
+        /// keys' cursor is on.
+        practice: () => {
+            const question = player.asking?.question ?? null;
+            const tree = question?.shows.tree;
+            return {on: practice.on, question: question && {kind: question.kind, wants: question.wants,
+                step: question.step, answer: question.answer, tree: {root: tree.root, value: [...tree.value],
+                    left: [...tree.left], right: [...tree.right]}},
+            asked: practice.score.asked, right: practice.score.right, cursor: practice.cursor};
+        },
     };
 }

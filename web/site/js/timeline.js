@@ -20,7 +20,12 @@
 // (programs.js), which releases each once it is no longer needed, and all
 // of them when the timeline is released.
 //
-// Every method runs after the one called before it has finished.
+// The session's own program runs a run of lines, or the end of input, after
+// the one asked for before has finished; a replay, for a line's steps or its
+// tree, likewise after the replay before. A run never waits for a replay
+// (making a script's outcomes, say), nor a replay for a run: the two share
+// only what each leaves whole between its awaits, the lines (which a run
+// only adds to), the checkpoints and the kept steps.
 import {concat_bytes} from './bytes.js';
 import {Checkpoints, least_spacing} from './checkpoints.js';
 import {KeptSteps} from './kept_steps.js';
@@ -55,6 +60,7 @@ export class Timeline {
     static async start(code, {memory_limit = 2 ** 31, budget = 64 << 20, spacing = least_spacing, create} = {}) {
         const timeline = new Timeline(code, {memory_limit, budget, spacing, create});
         await timeline.programs.start_live();
+        timeline.commands = watch.command_table(timeline.live.program);
         return timeline;
     }
 
@@ -70,7 +76,10 @@ export class Timeline {
         // one; and how (as run.js says). The lines after at stay, not run.
         this.ended = null;
         this.replayed = 0;  // lines run again, by replays
-        this.queue = Promise.resolve();
+        this.commands = [];  // the program's commands (watch.command_table)
+        // The operations under way, the session's program's and the
+        // replays', each resolving once its last has finished.
+        this.queues = {live: Promise.resolve(), replays: Promise.resolve()};
     }
 
     /// The session's own run.
@@ -106,12 +115,12 @@ export class Timeline {
     /// program ended before it). When the program ends partway, the lines
     /// after the one it ended during stay, not run.
     run(bytes, {progress = () => {}} = {}) {
-        return this.serialized(() => this.run_lines(ended_line(bytes), progress));
+        return this.serialized('live', () => this.run_lines(ended_line(bytes), progress));
     }
 
     /// Ends the program's input; resolves to what it wrote then.
     end_input() {
-        return this.serialized(async () => {
+        return this.serialized('live', async () => {
             if (this.ended !== null)
                 return [];
             const {output, ended} = await this.live.program.end();
@@ -123,13 +132,13 @@ export class Timeline {
     /// The steps of line index (see above), or null for a line the program
     /// never ran.
     steps_of(index) {
-        return this.serialized(() => this.make_steps(index));
+        return this.serialized('replays', () => this.make_steps(index));
     }
 
     /// The tree after line index (-1: before the first), or null when the
     /// program had ended by then.
     tree_after(index) {
-        return this.serialized(async () => {
+        return this.serialized('replays', async () => {
             if (index < 0)
                 return empty_tree;
             const checkpoint = this.checkpoints.at(index);
@@ -157,9 +166,9 @@ export class Timeline {
         return this.checkpoints.bytes() + this.kept.bytes();
     }
 
-    serialized(operation) {
-        const result = this.queue.then(operation);
-        this.queue = result.catch(() => {});
+    serialized(queue, operation) {
+        const result = this.queues[queue].then(operation);
+        this.queues[queue] = result.catch(() => {});
         return result;
     }
 
@@ -285,7 +294,7 @@ export class Timeline {
         run.known = after;
         const last_known = after?.tree ?? events.at(-1)?.tree ?? before.tree;
         const steps = line_steps({before: before.tree, pieces, events, after: last_known,
-            complete: record.complete, ended});
+            complete: record.complete, ended, commands: this.commands});
         // commands: how many of them changed the tree, for out_of_memory_steps.
         const commands = events.filter((event) => event.kind === 'linked' || event.kind === 'removing').length;
         const made = {index, steps, before: before.tree, after: after?.tree ?? null, output, run, commands, bytes: 0};

@@ -43,8 +43,10 @@ export class View {
 
 View.identity = new View(1, 1, 0, 0);
 
-// The largest scale a fit gives, and the margin it leaves, in pixels.
-const largest_fit = 2.5;
+// The largest scale a fit gives, and the margin it leaves, in pixels. A
+// small tree, drawn at the largest scale, still grows as the browser zooms
+// in, its picture's height allowing (laptops at 150% and 200% do).
+const largest_fit = 2.2;
 export const fit_margin = 12;
 
 /// The view that fits a world width by height in a picture w by h pixels:

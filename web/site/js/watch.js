@@ -7,7 +7,10 @@ import {event_words, NodeIds, state_words} from './record.js';
 import {tree_from_in_order} from './tree.js';
 
 const chunk_words = 3;  // a TreeChunkEntry: node, value, height
-const reading_words = 8;  // line_reading.cpp's CommandLineReading
+const reading_words = 10;  // line_reading.h's CommandLineReading
+// The argument rules of the command table's rows, by the numbers the
+// program gives them (line_reading.h).
+const argument_rules = ['none', 'number'];
 
 // Lines that make the program show the watcher where its tree is, and leave
 // it empty again.
@@ -78,6 +81,10 @@ function grown(array, least) {
     return wider;
 }
 
+// How many chunks a restore builds before it lets the page answer what
+// came meanwhile (a key, a line typed): some 65,000 nodes.
+const chunks_at_once = 16;
+
 /// Builds, in a program whose tree is empty, the tree whose nodes in in-order
 /// have these values and heights. Resolves to the new nodes' addresses by
 /// rank, or to null when the program's memory ran out (its tree is then
@@ -96,15 +103,21 @@ export async function restore_tree(program, values, heights) {
     const size = module._tree_chunk_size();
     const addresses = new Int32Array(values.length);
     let ok = true;
-    for (let start = 0; start < values.length && ok; start += size) {
+    for (let start = 0, chunks = 0; start < values.length && ok; start += size, chunks++) {
+        if (chunks > 0 && chunks % chunks_at_once === 0)
+            await new Promise((resolve) => setTimeout(resolve, 0));
         const count = Math.min(size, values.length - start);
-        for (let i = 0; i < count; i++) {
-            module.HEAP32[chunk + i * chunk_words + 1] = values[start + i];
-            module.HEAP32[chunk + i * chunk_words + 2] = heights[start + i];
+        // The heap's view is read again after each call, which may grow the
+        // memory.
+        let heap = module.HEAP32;
+        for (let i = 0, word = chunk; i < count; i++, word += chunk_words) {
+            heap[word + 1] = values[start + i];
+            heap[word + 2] = heights[start + i];
         }
         ok = Boolean(module._restore_tree_chunk(count));
-        for (let i = 0; i < count && ok; i++)
-            addresses[start + i] = module.HEAP32[chunk + i * chunk_words];
+        heap = module.HEAP32;
+        for (let i = 0, word = chunk; i < count && ok; i++, word += chunk_words)
+            addresses[start + i] = heap[word];
     }
     return module._finish_tree_restore() && ok ? addresses : null;
 }
@@ -114,18 +127,36 @@ export function longest_piece(program) {
     return program.module._command_line_capacity();
 }
 
+/// The program's commands, the rows of its command table, in order: [{word
+/// (the command word, as text), rule (how it reads its argument: 'none' or
+/// 'number')}].
+export function command_table(program) {
+    const module = program.module;
+    const rows = [];
+    for (let row = 0; row < module._command_table_size(); row++) {
+        const start = module._command_table_word(row);
+        const end = module.HEAPU8.indexOf(0, start);
+        rows.push({word: new TextDecoder().decode(module.HEAPU8.subarray(start, end)),
+            rule: argument_rules[module._command_table_rule(row)]});
+    }
+    return rows;
+}
+
 /// How the program reads bytes, one piece of a line (see longest_piece)
 /// without its newline: {command, argument, rest} (subarrays of bytes: the
 /// two words and what follows them, which nothing reads), unseen (what
 /// follows a NUL byte, which the program never sees), value (the argument's
-/// value) and numeral (the bytes of the argument that value was read from).
+/// value), numeral (the bytes of the argument that value was read from), row
+/// (the row of the program's command table the command word names, -1 for
+/// none) and rule (that row's argument rule, as command_table has it; 'none'
+/// without a row).
 export function read_piece(program, bytes) {
     const module = program.module;
     const length = Math.min(bytes.length, longest_piece(program));
     module.HEAPU8.set(bytes.subarray(0, length), module._command_line_text());
     const at = module._read_command_line(length) >> 2;
-    const [seen, command_start, command_length, argument_start, argument_length, rest_start, value, numeral_length] =
-        module.HEAP32.subarray(at, at + reading_words);
+    const [seen, command_start, command_length, argument_start, argument_length, rest_start, value, numeral_length,
+        row, rule] = module.HEAP32.subarray(at, at + reading_words);
     return {
         command: bytes.subarray(command_start, command_start + command_length),
         argument: bytes.subarray(argument_start, argument_start + argument_length),
@@ -133,5 +164,7 @@ export function read_piece(program, bytes) {
         unseen: bytes.subarray(seen, length),
         value,
         numeral: bytes.subarray(argument_start, argument_start + numeral_length),
+        row,
+        rule: argument_rules[rule],
     };
 }
