@@ -145,11 +145,13 @@ TEST(DiffProgramTest, FindsEachFaultyProgramsFaultAtItsLine)
          ", at the end of its input, after line 1:\n    insert 1\n",
          {"At the end of the input, after the last listing:\n    avltree:\n        (nothing)\n    PROGRAM:\n"
           "        bye: not a command.\n"}},
+        // Its answers held back are lost when it is ended, and it is not
+        // run again: the line is one of those its pipe took.
         {"hang_at_50",
          inserts(1, 60),
          {"--timeout", "2"},
          2,
-         "after line 50:\n    insert 50\n",
+         "after one of lines 1 to 60, which its pipe took; which one, its answers do not show.\n",
          {"avltree-diff: PROGRAM stopped answering, and was ended, "}},
     };
     for (const Case& c : cases) {
@@ -259,6 +261,29 @@ TEST(DiffProgramTest, ReportsOutputWithoutEndOrNewline)
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_THAT(result.out, HasSubstr("after line 1:\n    insert 1\n"));
         EXPECT_THAT(result.out, HasSubstr(c.says));
+    }
+}
+
+// A program that stops answering is not run again to find the line: each run
+// that reached it would wait the whole time limit once more.
+TEST(DiffProgramTest, RunsAProgramThatStopsAnsweringOnce)
+{
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"listed after every line", inserts(1, 6), "after one of lines 1 to 6, which its pipe took;"},
+        {"listed at checkpoints", inserts(1, 3000), "after one of lines 1 to 3,000, which its pipe took;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFile starts("diff-starts.txt", "");
+        ProgramResult result = run_diff(c.script, {AVLTREE_STAND_IN, "silent", starts.path}, {"--timeout", "0.3"});
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_THAT(result.err, HasSubstr(" stopped answering, and was ended, " + c.says));
+        EXPECT_EQ(read_file(starts.path), "s");
     }
 }
 

@@ -357,6 +357,9 @@ std::string describe_line(const DiffSearch& search, const Script& script, bool a
 {
     if (search.line == 0)
         return "at the end of its input: the script is empty.\n";
+    if (search.line_from != 0)
+        return "after one of lines " + with_commas(search.line_from) + " to " + with_commas(search.line) +
+            ", which its pipe took; which one, its answers do not show.\n";
     return std::string(search.at_end_of_input ? "at the end of its input, " : "") + "after line " +
         with_commas(search.line) + ":\n    " + shown(without_newline(script.line(search.line)), at_terminal) + "\n";
 }
@@ -428,13 +431,14 @@ std::string write_failure_report(const DiffSearch& search, const Script& script,
     if (here_failed)
         return report + "\n";
     report += ", " + describe_line(search, script, at_terminal);
+    size_t first_line = search.line_from != 0 ? search.line_from : search.line;
     if (search.at_end_of_input)
         report += "It answered every line as " + names.here + " does.\n";
-    else if (search.line > 1)
-        report += "Up to line " + with_commas(search.line - 1) + " it answered as " + names.here + " does.\n";
+    else if (first_line > 1)
+        report += "Up to line " + with_commas(first_line - 1) + " it answered as " + names.here + " does.\n";
     const OtherOutput& other = failed.answers.current_other_output();
     if (other.line_count != 0) {
-        report += "For this line it wrote:\n";
+        report += search.line_from != 0 ? "For these lines it wrote:\n" : "For this line it wrote:\n";
         append_lines(&report, other, at_terminal);
     }
     if (!failed.error_tail.empty()) {

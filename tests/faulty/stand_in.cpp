@@ -7,9 +7,13 @@
 //     stand_in unended TEXT  TEXT without a newline, and ends
 //     stand_in record FILE   adds all of its input, as it came, to FILE, and
 //                            ends without writing anything
+//     stand_in silent FILE   adds a byte to FILE, then neither reads nor
+//                            writes for 20 seconds, and ends
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "dot_platform.h"
 
@@ -23,6 +27,10 @@ namespace {
             _Exit(1);
     }
 }
+
+// Long enough for any test to have ended it, and short enough that one
+// that did not still ends.
+constexpr auto lifetime = std::chrono::seconds(20);
 
 }  // namespace
 
@@ -47,6 +55,13 @@ int main(int argc, char** argv)
             fwrite(chunk, 1, n, file);
         return file != nullptr && fclose(file) == 0 ? 0 : 1;
     }
-    fputs("usage: stand_in lines | line | tabs | unended TEXT | record FILE\n", stderr);
+    if (mode == "silent" && argc == 3) {
+        FILE* file = fopen(argv[2], "ab");
+        if (file == nullptr || fputc('s', file) == EOF || fclose(file) != 0)
+            return 1;
+        std::this_thread::sleep_for(lifetime);
+        return 0;
+    }
+    fputs("usage: stand_in lines | line | tabs | unended TEXT | record FILE | silent FILE\n", stderr);
     return 2;
 }
