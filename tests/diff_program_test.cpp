@@ -264,6 +264,33 @@ TEST(DiffProgramTest, ReportsOutputWithoutEndOrNewline)
     }
 }
 
+// What a program writes on standard error is kept for the report, but is no
+// answer: it does not keep a program that has stopped answering from being
+// ended.
+TEST(DiffProgramTest, StandardErrorIsNoAnswer)
+{
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string answers;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a program that never reads", inserts(1, 6), "",
+         "stopped answering, and was ended, after one of lines 1 to 6, which its pipe took;"},
+        {"a program that answers every line, and does not end", "insert 1\n", "\t$\n1\n\t$\n",
+         "stopped answering, and was ended, at the end of its input, after line 1:\n    insert 1\n"
+         "It answered every line as avltree does.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramResult result = run_diff(c.script, {AVLTREE_STAND_IN, "ticking", c.answers}, {"--timeout", "0.5"});
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_THAT(result.err, HasSubstr(c.says));
+        EXPECT_THAT(result.err, HasSubstr("On standard error it wrote:\n        tick"));
+    }
+}
+
 // A program that stops answering is not run again to find the line: each run
 // that reached it would wait the whole time limit once more.
 TEST(DiffProgramTest, RunsAProgramThatStopsAnsweringOnce)

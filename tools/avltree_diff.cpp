@@ -42,7 +42,7 @@ constexpr char usage[] = "Usage: avltree-diff [OPTION]... SCRIPT -- PROGRAM [ARG
                          "                         Graphviz graph, side by side, the nodes that differ\n"
                          "                         outlined (draw it with neato -n2)\n"
                          "      --timeout SECONDS  end a program that takes no input and writes nothing\n"
-                         "                         for SECONDS (default 10)\n"
+                         "                         on standard output for SECONDS (default 10)\n"
                          "      --help             show this help and exit (on Windows, /? too)\n"
                          "      --version          show the version and exit\n"
                          "\n"

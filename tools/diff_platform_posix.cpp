@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,17 +20,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t chunk_size = 1 << 16;
-// While a program's outputs are closed but it has not ended, it is looked
-// for again this often.
+// Where the system gives no notice of a program's exit, it is looked for
+// again this often.
 constexpr auto reap_interval = std::chrono::milliseconds(10);
 
-// One running program and our ends of its three pipes; -1 once closed.
+// One program, started in a process group of its own, and our ends of its
+// three pipes; -1 once closed.
 struct Child {
-    pid_t pid = -1;
+    bool started = false;
+    pid_t pid = -1;        // from its start until it is reaped: its pid, and its group's id
+    int exit_notice = -1;  // a pidfd, readable once it has exited; -1 where the system has none
     int input = -1;
     int output[2] = {-1, -1};  // standard output, standard error
     size_t written = 0;
-    Clock::time_point last_progress;  // output read or input taken
+    Clock::time_point last_answer;  // standard output read or input taken
     bool reaped = false;
     Clock::time_point reaped_at;
 };
@@ -39,6 +43,28 @@ void close_fd(int* fd)
     if (*fd >= 0)
         close(*fd);
     *fd = -1;
+}
+
+// Kills the child's process group: the program and whatever it started that
+// is still in its group. Only a child that was started and is not yet reaped
+// has a pid that names a group of ours; and 0, -1 and 1, which name this
+// process's group, every process and init's group, are never signalled.
+void end_group(const Child& child)
+{
+    if (!child.started || child.reaped)
+        return;
+    pid_t group = child.pid;
+    if (group > 1)
+        kill(-group, SIGKILL);
+}
+
+// Once the child is reaped its pid may be another process's.
+void mark_reaped(Child* child)
+{
+    child->reaped = true;
+    child->pid = -1;
+    close_fd(&child->exit_notice);
+    child->reaped_at = Clock::now();
 }
 
 // A pipe whose two ends are closed on exec, so that no program inherits
@@ -53,6 +79,7 @@ bool start_child(ProgramRun& run, Child* child)
     int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
     bool ok = make_pipe(in) && make_pipe(out) && make_pipe(err);
     int error = errno;
+    pid_t pid = -1;
     if (ok) {
         std::vector<char*> argv;
         for (std::string& word : run.command)
@@ -64,15 +91,18 @@ bool start_child(ProgramRun& run, Child* child)
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_adddup2(&actions, err[1], 2);
         // This process ignores SIGPIPE, so that a program that stops
-        // reading is a failed write here; the program gets the default.
+        // reading is a failed write here; the program gets the default. It
+        // leads a process group of its own, so that what it starts there
+        // ends with it.
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         sigset_t defaults;
         sigemptyset(&defaults);
         sigaddset(&defaults, SIGPIPE);
         posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-        error = posix_spawnp(&child->pid, argv[0], &actions, &attributes, argv.data(), environ);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+        error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
         ok = error == 0;
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
@@ -89,8 +119,11 @@ bool start_child(ProgramRun& run, Child* child)
         child->reaped = true;
         return false;
     }
+    child->started = true;
+    child->pid = pid;
+    child->exit_notice = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     fcntl(child->input, F_SETFL, O_NONBLOCK);
-    child->last_progress = Clock::now();
+    child->last_answer = Clock::now();
     if (run.input.empty())
         close_fd(&child->input);
     return true;
@@ -104,32 +137,36 @@ void record_exit(int status, ProgramEnd* end)
         *end = {ProgramEnd::Kind::exited, WEXITSTATUS(status), {}};
 }
 
-// True once the child has ended and its end is recorded.
+// True once the child has ended and its end is recorded. What it leaves in
+// its group is ended as it is reaped, while its pid still names the group.
 bool try_reap(Child* child, ProgramRun* run)
 {
     if (child->reaped)
         return true;
-    int status = 0;
-    if (waitpid(child->pid, &status, WNOHANG) != child->pid)
+    siginfo_t exited = {};
+    if (waitid(P_PID, static_cast<id_t>(child->pid), &exited, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        exited.si_pid != child->pid)
         return false;
+    end_group(*child);
+    int status = 0;
+    while (waitpid(child->pid, &status, 0) < 0 && errno == EINTR) { }
     record_exit(status, &run->end);
-    child->reaped = true;
-    child->reaped_at = Clock::now();
+    mark_reaped(child);
     return true;
 }
 
-// Ends the child, unless it has been reaped, and records why: whatever it
-// does once it is no longer wanted is not its own doing.
+// Ends the child and its group, unless it has been reaped, and records why:
+// whatever it does once it is no longer wanted is not its own doing.
 void end_child(Child* child, ProgramRun* run, ProgramEnd::Kind why)
 {
     for (int* fd : {&child->input, &child->output[0], &child->output[1]})
         close_fd(fd);
     if (child->reaped)
         return;
-    kill(child->pid, SIGKILL);
+    end_group(*child);
     int status = 0;
     while (waitpid(child->pid, &status, 0) < 0 && errno == EINTR) { }
-    child->reaped = true;
+    mark_reaped(child);
     run->end = {why, 0, {}};
 }
 
@@ -145,21 +182,23 @@ void write_input(Child* child, std::string_view input, Clock::time_point now)
     ssize_t n = write(child->input, input.data() + child->written, std::min(input.size() - child->written, chunk_size));
     if (n > 0) {
         child->written += static_cast<size_t>(n);
-        child->last_progress = now;
+        child->last_answer = now;
     }
     if ((n < 0 && errno != EAGAIN && errno != EINTR) || child->written == input.size())
         close_fd(&child->input);
 }
 
 // Reads what is there on one of the child's outputs, and says what the sink
-// wishes.
+// wishes. Only standard output holds answers: what comes on standard error
+// is kept for the report, but does not show that the program goes on.
 ProgramOutputSink::Wish read_output(Child* child, size_t program, int stream, ProgramOutputSink& sink,
                                     Clock::time_point now)
 {
     char chunk[chunk_size];
     ssize_t n = read(child->output[stream], chunk, sizeof chunk);
     if (n > 0) {
-        child->last_progress = now;
+        if (stream == 0)
+            child->last_answer = now;
         return sink.take_output(program, stream == 1, std::string_view(chunk, static_cast<size_t>(n)));
     }
     if (n == 0 || (errno != EINTR && errno != EAGAIN))
@@ -195,15 +234,15 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
     signal(SIGPIPE, SIG_IGN);
     auto timeout = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout_seconds));
     // What a program that has ended still has in its pipes is read for this
-    // long: a process it started may hold them open.
+    // long: a process it started outside its group may hold them open.
     constexpr auto drain_time = std::chrono::milliseconds(100);
     std::vector<Child> children(runs.size());
     for (size_t i = 0; i < runs.size(); ++i)
         start_child(runs[i], &children[i]);
     bool go_on = true;
     while (go_on) {
-        // One entry per open pipe, with its child and which pipe it is
-        // (-1 for the input).
+        // One entry per open pipe and exit notice, with its child and which
+        // it is: -1 for the input, 0 and 1 for the outputs, 2 for the notice.
         std::vector<pollfd> fds;
         std::vector<std::pair<size_t, int>> owners;
         Clock::time_point now = Clock::now();
@@ -219,15 +258,19 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
                 if (!outputs_open(child))
                     continue;
                 wake = std::min(wake, child.reaped_at + drain_time);
-            } else if (now >= child.last_progress + timeout) {
+            } else if (now >= child.last_answer + timeout) {
                 end_child(&child, &runs[i], ProgramEnd::Kind::timed_out);
                 continue;
             } else {
-                wake = std::min(wake, child.last_progress + timeout);
-                // An ended program whose outputs are closed is looked for
-                // again soon.
-                if (!outputs_open(child))
+                wake = std::min(wake, child.last_answer + timeout);
+                // Its exit is noticed at once, even while a process it
+                // started holds its outputs open.
+                if (child.exit_notice >= 0) {
+                    fds.push_back({child.exit_notice, POLLIN, 0});
+                    owners.emplace_back(i, 2);
+                } else {
                     wake = std::min(wake, now + reap_interval);
+                }
             }
             if (child.input >= 0) {
                 fds.push_back({child.input, POLLOUT, 0});
@@ -253,7 +296,7 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
             Child& child = children[i];
             if (stream < 0 && child.input >= 0) {
                 write_input(&child, runs[i].input, now);
-            } else if (stream >= 0 && child.output[stream] >= 0) {
+            } else if (stream >= 0 && stream < 2 && child.output[stream] >= 0) {
                 ProgramOutputSink::Wish wish = read_output(&child, i, stream, sink, now);
                 if (wish == ProgramOutputSink::Wish::end_program)
                     end_child(&child, &runs[i], ProgramEnd::Kind::stopped);

@@ -9,6 +9,14 @@
 //                            ends without writing anything
 //     stand_in silent FILE   adds a byte to FILE, then neither reads nor
 //                            writes for 20 seconds, and ends
+//     stand_in ticking TEXT  writes TEXT, then a line "tick" on standard error
+//                            every 50 ms for 20 seconds, and ends; it never
+//                            reads
+//     stand_in leaving FILE  starts "stand_in holding FILE" beside itself,
+//                            with its standard streams, and ends once that
+//                            has written to FILE
+//     stand_in holding FILE  adds a byte to FILE and holds it open for 20
+//                            seconds; then ends
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +24,7 @@
 #include <thread>
 
 #include "dot_platform.h"
+#include "stand_in_platform.h"
 
 namespace {
 
@@ -62,6 +71,42 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(lifetime);
         return 0;
     }
-    fputs("usage: stand_in lines | line | tabs | unended TEXT | record FILE | silent FILE\n", stderr);
+    if (mode == "ticking" && argc == 3) {
+        fputs(argv[2], stdout);
+        fflush(stdout);
+        constexpr auto interval = std::chrono::milliseconds(50);
+        for (auto ticks = lifetime / interval; ticks > 0; --ticks) {
+            // Windows' C runtime buffers standard error on a pipe.
+            fputs("tick\n", stderr);
+            fflush(stderr);
+            std::this_thread::sleep_for(interval);
+        }
+        return 0;
+    }
+    if (mode == "leaving" && argc == 3) {
+        if (!start_beside({argv[0], "holding", argv[2]}))
+            return 1;
+        constexpr auto interval = std::chrono::milliseconds(10);
+        for (auto tries = lifetime / interval; tries > 0; --tries) {
+            FILE* file = fopen(argv[2], "rb");
+            bool written = file != nullptr && fgetc(file) != EOF;
+            if (file != nullptr)
+                fclose(file);
+            if (written)
+                return 0;
+            std::this_thread::sleep_for(interval);
+        }
+        return 1;
+    }
+    if (mode == "holding" && argc == 3) {
+        FILE* file = fopen(argv[2], "ab");
+        if (file == nullptr || fputc('h', file) == EOF || fflush(file) != 0)
+            return 1;
+        std::this_thread::sleep_for(lifetime);
+        return 0;
+    }
+    fputs("usage: stand_in lines | line | tabs | unended TEXT | record FILE | silent FILE | ticking TEXT\n"
+          "       | leaving FILE | holding FILE\n",
+          stderr);
     return 2;
 }
