@@ -264,6 +264,51 @@ TEST(DiffProgramTest, ReportsOutputWithoutEndOrNewline)
     }
 }
 
+// Where the programs agree, the report says on which lines it compared them:
+// every line, or every line up to one and then the checkpoints after it,
+// between which a difference can go unseen.
+TEST(DiffProgramTest, SaysWhereItComparedWhenTheyAgree)
+{
+    // One line of 1,001 inserts, each a piece of its own.
+    std::string thousand;
+    for (int value = 1; value <= 1001; ++value) {
+        std::string piece = "insert " + std::to_string(value);
+        thousand += piece + std::string(1023 - piece.size(), ' ');
+    }
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"a short script", inserts(1, 6),
+         "PROGRAM agrees with avltree on every line of SCRIPT (6 lines).\nCompared after every line.\n"},
+        {"a long script", inserts(1, 3000),
+         "PROGRAM agrees with avltree on SCRIPT after every line up to 1,000, then at 9 checkpoints (3,000 lines); "
+         "what a line changes and a later line undoes between two checkpoints is not seen.\n"
+         "Compared after every line while avltree's tree held at most 1,000 values, and at checkpoints beyond: the "
+         "first run listed the trees after 1,009 of the 3,000 lines.\n"},
+        {"a large tree from the first line", thousand + "\n" + inserts(2000, 2009),
+         "PROGRAM agrees with avltree on SCRIPT at 1 checkpoint (11 lines); what a line changes and a later line "
+         "undoes between two checkpoints is not seen.\n"
+         "Compared after every line while avltree's tree held at most 1,000 values, and at checkpoints beyond: the "
+         "first run listed the trees after 1 of the 11 lines.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFile file("diff-script.txt", c.script);
+        ProgramResult result = run_program({AVLTREE_DIFF_PROGRAM, file.path, "--", AVLTREE_PROGRAM}, "");
+        std::string report = result.out;
+        for (auto [name, shown] :
+             {std::pair{file.path, "SCRIPT"}, std::pair{std::string(AVLTREE_PROGRAM), "PROGRAM"}}) {
+            for (size_t at; (at = report.find(name)) != std::string::npos;)
+                report.replace(at, name.size(), shown);
+        }
+        EXPECT_EQ(flowed(report), flowed(c.report));
+        EXPECT_EQ(result.exit_status, 0);
+    }
+}
+
 // What a program writes on standard error is kept for the report, but is no
 // answer: it does not keep a program that has stopped answering from being
 // ended.
