@@ -399,8 +399,10 @@ TEST(DiffProgramTest, RefusesWhatItCannotRun)
         const char* name;
         std::vector<std::string> arguments;
         std::string err;
+        std::string input = {};  // on standard input
     };
     const std::string no_file = scratch_path("diff-no-such-file");
+    constexpr size_t longest_script = 32 << 20;
     const Case cases[] = {
         {"nothing", {}, "avltree-diff: no SCRIPT; try avltree-diff --help\n"},
         {"no program", {"script"}, "avltree-diff: no PROGRAM: give it after --; try avltree-diff --help\n"},
@@ -421,6 +423,10 @@ TEST(DiffProgramTest, RefusesWhatItCannotRun)
         {"a program that is not there",
          {AVLTREE_SOURCE_DIR "/examples/session.txt", "--", no_file},
          "avltree-diff: cannot start " + no_file + ": "},
+        {"a script longer than 32 MiB",
+         {"-", "--", AVLTREE_PROGRAM},
+         "avltree-diff: standard input: longer than 32 MiB (33,554,432 bytes), the most a script may hold\n",
+         std::string(longest_script + 1, ' ')},
     };
     // Under valgrind, posix_spawn is a fork whose child tells a failed exec
     // by its exit alone, and valgrind's leak check of that child changes it.
@@ -431,11 +437,17 @@ TEST(DiffProgramTest, RefusesWhatItCannotRun)
             continue;
         std::vector<std::string> command = {AVLTREE_DIFF_PROGRAM};
         command.insert(command.end(), c.arguments.begin(), c.arguments.end());
-        ProgramResult result = run_program(command, "");
+        ProgramResult result = run_program(command, c.input);
         EXPECT_EQ(result.out, "");
         EXPECT_THAT(result.err, HasSubstr(c.err));
         EXPECT_EQ(result.exit_status, 2);
     }
+    // A script of 32 MiB is run: one line of blanks, which is no command.
+    ProgramResult longest =
+        run_program({AVLTREE_DIFF_PROGRAM, "-", "--", AVLTREE_PROGRAM}, std::string(longest_script, ' '));
+    EXPECT_EQ(longest.err, "");
+    EXPECT_THAT(longest.out, HasSubstr(" agrees with avltree on every line of standard input (1 lines).\n"));
+    EXPECT_EQ(longest.exit_status, 0);
     ProgramResult help = run_program({AVLTREE_DIFF_PROGRAM, "--help"}, "");
     EXPECT_THAT(help.out, HasSubstr("Usage: avltree-diff [OPTION]... SCRIPT -- PROGRAM [ARGUMENT]...\n"));
     EXPECT_EQ(help.exit_status, 0);
