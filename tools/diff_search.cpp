@@ -45,8 +45,8 @@ Parting parting_of(const DiffRun& run)
     return find_parting(run, true, &agreed);
 }
 
-// Theirs parted in run by stopping answering, and its answers show nothing
-// else: no difference, and no line that avltree never writes.
+// Theirs parted in run by stopping answering: no listing of its differs
+// before, and it wrote no line that avltree never writes.
 bool stopped_answering(const DiffRun& run, const Parting& parted)
 {
     const ProgramResult& there = *run.there;
