@@ -119,7 +119,7 @@ TEST_F(DiffLeftoversTest, NoProcessOfARunIsLeftBehind)
     // Distinct values, and at line 2,500 the value of line 1 once more: a
     // parting at a checkpoint, found by bisection.
     std::string repeated = inserts(1, 2499) + "insert 1\n" + inserts(2500, 3000);
-    ScratchFile written("leftovers-holding.txt", "");
+    ScratchFile written("leftovers-silent.txt", "");
     const Case cases[] = {
         {"a timeout: a shell script's own child",
          inserts(1, 6),

@@ -27,7 +27,7 @@ TEST(RunProgramsJobTest, EndsWhatAProgramStartedWithIt)
     run_programs(runs, sink, 10);
     EXPECT_EQ(runs[0].end.kind, ProgramEnd::Kind::exited);
     EXPECT_EQ(runs[0].end.status, 0);
-    EXPECT_EQ(held.contents(), "h");
+    EXPECT_EQ(held.contents(), "s");
     // The helper may still be on its way out; one left running holds the
     // file for far longer than this.
     bool deleted = false;

@@ -7,16 +7,14 @@
 //     stand_in unended TEXT  TEXT without a newline, and ends
 //     stand_in record FILE   adds all of its input, as it came, to FILE, and
 //                            ends without writing anything
-//     stand_in silent FILE   adds a byte to FILE, then neither reads nor
-//                            writes for 20 seconds, and ends
+//     stand_in silent FILE   adds a byte to FILE, and holds it open for 20
+//                            seconds, neither reading nor writing; then ends
 //     stand_in ticking TEXT  writes TEXT, then a line "tick" on standard error
 //                            every 50 ms for 20 seconds, and ends; it never
 //                            reads
-//     stand_in leaving FILE  starts "stand_in holding FILE" beside itself,
+//     stand_in leaving FILE  starts "stand_in silent FILE" beside itself,
 //                            with its standard streams, and ends once that
 //                            has written to FILE
-//     stand_in holding FILE  adds a byte to FILE and holds it open for 20
-//                            seconds; then ends
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -66,7 +64,7 @@ int main(int argc, char** argv)
     }
     if (mode == "silent" && argc == 3) {
         FILE* file = fopen(argv[2], "ab");
-        if (file == nullptr || fputc('s', file) == EOF || fclose(file) != 0)
+        if (file == nullptr || fputc('s', file) == EOF || fflush(file) != 0)
             return 1;
         std::this_thread::sleep_for(lifetime);
         return 0;
@@ -84,7 +82,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (mode == "leaving" && argc == 3) {
-        if (!start_beside({argv[0], "holding", argv[2]}))
+        if (!start_beside({argv[0], "silent", argv[2]}))
             return 1;
         constexpr auto interval = std::chrono::milliseconds(10);
         for (auto tries = lifetime / interval; tries > 0; --tries) {
@@ -98,15 +96,8 @@ int main(int argc, char** argv)
         }
         return 1;
     }
-    if (mode == "holding" && argc == 3) {
-        FILE* file = fopen(argv[2], "ab");
-        if (file == nullptr || fputc('h', file) == EOF || fflush(file) != 0)
-            return 1;
-        std::this_thread::sleep_for(lifetime);
-        return 0;
-    }
     fputs("usage: stand_in lines | line | tabs | unended TEXT | record FILE | silent FILE | ticking TEXT\n"
-          "       | leaving FILE | holding FILE\n",
+          "       | leaving FILE\n",
           stderr);
     return 2;
 }
