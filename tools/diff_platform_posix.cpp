@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,16 +19,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t chunk_size = 1 << 16;
-// Where the system gives no notice of a program's exit, it is looked for
-// again this often.
+// A program's exit is looked for this often, since a process it started
+// may hold its outputs open after it.
 constexpr auto reap_interval = std::chrono::milliseconds(10);
 
 // One program, started in a process group of its own, and our ends of its
 // three pipes; -1 once closed.
 struct Child {
     bool started = false;
-    pid_t pid = -1;        // from its start until it is reaped: its pid, and its group's id
-    int exit_notice = -1;  // a pidfd, readable once it has exited; -1 where the system has none
+    pid_t pid = -1;  // from its start until it is reaped: its pid, and its group's id
     int input = -1;
     int output[2] = {-1, -1};  // standard output, standard error
     size_t written = 0;
@@ -63,7 +61,6 @@ void mark_reaped(Child* child)
 {
     child->reaped = true;
     child->pid = -1;
-    close_fd(&child->exit_notice);
     child->reaped_at = Clock::now();
 }
 
@@ -121,7 +118,6 @@ bool start_child(ProgramRun& run, Child* child)
     }
     child->started = true;
     child->pid = pid;
-    child->exit_notice = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     fcntl(child->input, F_SETFL, O_NONBLOCK);
     child->last_answer = Clock::now();
     if (run.input.empty())
@@ -241,8 +237,8 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
         start_child(runs[i], &children[i]);
     bool go_on = true;
     while (go_on) {
-        // One entry per open pipe and exit notice, with its child and which
-        // it is: -1 for the input, 0 and 1 for the outputs, 2 for the notice.
+        // One entry per open pipe, with its child and which pipe it is
+        // (-1 for the input).
         std::vector<pollfd> fds;
         std::vector<std::pair<size_t, int>> owners;
         Clock::time_point now = Clock::now();
@@ -262,15 +258,7 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
                 end_child(&child, &runs[i], ProgramEnd::Kind::timed_out);
                 continue;
             } else {
-                wake = std::min(wake, child.last_answer + timeout);
-                // Its exit is noticed at once, even while a process it
-                // started holds its outputs open.
-                if (child.exit_notice >= 0) {
-                    fds.push_back({child.exit_notice, POLLIN, 0});
-                    owners.emplace_back(i, 2);
-                } else {
-                    wake = std::min(wake, now + reap_interval);
-                }
+                wake = std::min({wake, child.last_answer + timeout, now + reap_interval});
             }
             if (child.input >= 0) {
                 fds.push_back({child.input, POLLOUT, 0});
@@ -296,7 +284,7 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
             Child& child = children[i];
             if (stream < 0 && child.input >= 0) {
                 write_input(&child, runs[i].input, now);
-            } else if (stream >= 0 && stream < 2 && child.output[stream] >= 0) {
+            } else if (stream >= 0 && child.output[stream] >= 0) {
                 ProgramOutputSink::Wish wish = read_output(&child, i, stream, sink, now);
                 if (wish == ProgramOutputSink::Wish::end_program)
                     end_child(&child, &runs[i], ProgramEnd::Kind::stopped);
