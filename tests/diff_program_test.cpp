@@ -355,7 +355,7 @@ TEST(DiffProgramTest, RunsAProgramThatStopsAnsweringOnce)
         ProgramResult result = run_diff(c.script, {AVLTREE_STAND_IN, "silent", starts.path}, {"--timeout", "0.3"});
         EXPECT_EQ(result.exit_status, 2);
         EXPECT_THAT(result.err, HasSubstr(" stopped answering, and was ended, " + c.says));
-        EXPECT_EQ(read_file(starts.path), "s");
+        EXPECT_EQ(starts.contents(), "s");
     }
 }
 
