@@ -56,12 +56,19 @@ void end_group(const Child& child)
         kill(-group, SIGKILL);
 }
 
-// Once the child is reaped its pid may be another process's.
-void mark_reaped(Child* child)
+// Reaps the child, which has ended or been killed, and gives its wait
+// status. Its pid is forgotten first: once reaped, it may be another
+// process's. And no pid below 2 is waited for: -1 or 0 would reap another
+// child of this process, whose end would then be lost to it.
+int reap(Child* child)
 {
+    pid_t pid = child->pid;
     child->reaped = true;
     child->pid = -1;
     child->reaped_at = Clock::now();
+    int status = 0;
+    while (pid > 1 && waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    return status;
 }
 
 // A pipe whose two ends are closed on exec, so that no program inherits
@@ -144,10 +151,7 @@ bool try_reap(Child* child, ProgramRun* run)
         exited.si_pid != child->pid)
         return false;
     end_group(*child);
-    int status = 0;
-    while (waitpid(child->pid, &status, 0) < 0 && errno == EINTR) { }
-    record_exit(status, &run->end);
-    mark_reaped(child);
+    record_exit(reap(child), &run->end);
     return true;
 }
 
@@ -160,9 +164,7 @@ void end_child(Child* child, ProgramRun* run, ProgramEnd::Kind why)
     if (child->reaped)
         return;
     end_group(*child);
-    int status = 0;
-    while (waitpid(child->pid, &status, 0) < 0 && errno == EINTR) { }
-    mark_reaped(child);
+    reap(child);
     run->end = {why, 0, {}};
 }
 
