@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <fstream>
@@ -154,6 +155,42 @@ TEST_F(DiffLeftoversTest, NoProcessOfARunIsLeftBehind)
         EXPECT_THAT(left_behind(), testing::IsEmpty());
         end_children();
     }
+}
+
+// Ctrl-C at a terminal sends SIGINT to the process group of avltree-diff,
+// which no longer holds the programs: avltree-diff ends them, and then
+// itself by the signal.
+TEST_F(DiffLeftoversTest, AnInterruptEndsTheProgramsToo)
+{
+    ScratchFile script("leftovers-script.txt", inserts(1, 6));
+    ScratchFile started("leftovers-started.txt", "");
+    std::string program = "echo started > " + started.path + "; exec sleep 60";
+    std::vector<std::string> words = {
+        AVLTREE_DIFF_PROGRAM, "--timeout", "60", script.path, "--", "/bin/sh", "-c", program};
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t diff = fork();
+    ASSERT_GE(diff, 0);
+    if (diff == 0) {
+        // In a group of its own, as a shell with job control runs it.
+        setpgid(0, 0);
+        int null = open("/dev/null", O_RDWR);
+        for (int stream : {0, 1, 2})
+            dup2(null, stream);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    setpgid(diff, diff);
+    for (int tries = 0; tries < 1000 && started.contents().empty(); ++tries)
+        usleep(10000);
+    ASSERT_EQ(started.contents(), "started\n");
+    kill(-diff, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(diff, &status, 0), diff);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_THAT(left_behind(), testing::IsEmpty());
 }
 
 // A helper that left the program's process group can't be ended with it;

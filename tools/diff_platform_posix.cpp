@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,73 @@ int reap(Child* child)
     return status;
 }
 
+// Ctrl-C, Ctrl-\, a terminal that has gone and kill's default end this
+// process, and reach its process group, but no longer the programs, which
+// have groups of their own. So while programs run, these signals are held
+// but for the waits for their pipes; one that comes there ends the programs
+// first, and then this process, as it would have. One that this process
+// ignores (as under nohup) is left so.
+class EndingSignals {
+public:
+    EndingSignals()
+    {
+        came_ = 0;
+        sigemptyset(&held_);
+        struct sigaction noting = {};
+        noting.sa_handler = note;
+        sigemptyset(&noting.sa_mask);
+        for (size_t k = 0; k < std::size(numbers); ++k) {
+            sigaction(numbers[k], nullptr, &before_[k]);
+            if (before_[k].sa_handler != SIG_IGN) {
+                sigaction(numbers[k], &noting, nullptr);
+                sigaddset(&held_, numbers[k]);
+            }
+        }
+        sigprocmask(SIG_BLOCK, &held_, &mask_);
+    }
+    ~EndingSignals() { restore(); }
+    EndingSignals(const EndingSignals&) = delete;
+    EndingSignals& operator=(const EndingSignals&) = delete;
+
+    /// This process's signal mask as it was: while waiting, and the
+    /// programs' own.
+    const sigset_t& mask() const { return mask_; }
+
+    bool came() const { return came_ != 0; }
+
+    /// Once the programs are ended: lets the signal that came, if one did,
+    /// do what it would have done.
+    void pass_on()
+    {
+        int number = came_;
+        restore();
+        if (number != 0)
+            raise(number);
+    }
+
+private:
+    static void note(int number) { came_ = number; }
+
+    void restore()
+    {
+        if (restored_)
+            return;
+        restored_ = true;
+        for (size_t k = 0; k < std::size(numbers); ++k)
+            sigaction(numbers[k], &before_[k], nullptr);
+        sigprocmask(SIG_SETMASK, &mask_, nullptr);
+    }
+
+    static constexpr int numbers[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+    static volatile sig_atomic_t came_;
+    struct sigaction before_[std::size(numbers)];
+    sigset_t held_;
+    sigset_t mask_;
+    bool restored_ = false;
+};
+
+volatile sig_atomic_t EndingSignals::came_ = 0;
+
 // A pipe whose two ends are closed on exec, so that no program inherits
 // another one's ends; the ends given to the child are made its streams.
 bool make_pipe(int ends[2])
@@ -78,7 +147,8 @@ bool make_pipe(int ends[2])
     return pipe2(ends, O_CLOEXEC) == 0;
 }
 
-bool start_child(ProgramRun& run, Child* child)
+// Starts the child with mask as its signal mask.
+bool start_child(ProgramRun& run, const sigset_t& mask, Child* child)
 {
     int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
     bool ok = make_pipe(in) && make_pipe(out) && make_pipe(err);
@@ -104,8 +174,9 @@ bool start_child(ProgramRun& run, Child* child)
         sigemptyset(&defaults);
         sigaddset(&defaults, SIGPIPE);
         posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setsigmask(&attributes, &mask);
         posix_spawnattr_setpgroup(&attributes, 0);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
         error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
         ok = error == 0;
         posix_spawnattr_destroy(&attributes);
@@ -234,9 +305,10 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
     // What a program that has ended still has in its pipes is read for this
     // long: a process it started outside its group may hold them open.
     constexpr auto drain_time = std::chrono::milliseconds(100);
+    EndingSignals signals;
     std::vector<Child> children(runs.size());
     for (size_t i = 0; i < runs.size(); ++i)
-        start_child(runs[i], &children[i]);
+        start_child(runs[i], signals.mask(), &children[i]);
     bool go_on = true;
     while (go_on) {
         // One entry per open pipe, with its child and which pipe it is
@@ -276,7 +348,9 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
         if (wake == Clock::time_point::max())
             break;
         auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
-        if (poll(fds.data(), fds.size(), static_cast<int>(std::clamp<long long>(wait, 0, 60000))) < 0 && errno != EINTR)
+        long long milliseconds = std::clamp<long long>(wait, 0, 60000);
+        timespec limit = {static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000 * 1000000)};
+        if ((ppoll(fds.data(), fds.size(), &limit, &signals.mask()) < 0 && errno != EINTR) || signals.came())
             break;
         now = Clock::now();
         for (size_t k = 0; k < fds.size() && go_on; ++k) {
@@ -298,4 +372,5 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
         end_child(&children[i], &runs[i], ProgramEnd::Kind::stopped);
         runs[i].input_taken = children[i].written;
     }
+    signals.pass_on();
 }
