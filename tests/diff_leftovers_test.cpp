@@ -16,6 +16,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -158,39 +159,44 @@ TEST_F(DiffLeftoversTest, NoProcessOfARunIsLeftBehind)
 }
 
 // Ctrl-C at a terminal sends SIGINT to the process group of avltree-diff,
-// which no longer holds the programs: avltree-diff ends them, and then
-// itself by the signal.
-TEST_F(DiffLeftoversTest, AnInterruptEndsTheProgramsToo)
+// which no longer holds the programs, and so do Ctrl-\ (SIGQUIT) and a
+// terminal that has gone (SIGHUP); kill sends SIGTERM to avltree-diff alone.
+// Each ends the programs too, and then avltree-diff by the signal.
+TEST_F(DiffLeftoversTest, AnEndingSignalEndsTheProgramsToo)
 {
     ScratchFile script("leftovers-script.txt", inserts(1, 6));
-    ScratchFile started("leftovers-started.txt", "");
-    std::string program = "echo started > " + started.path + "; exec sleep 60";
-    std::vector<std::string> words = {
-        AVLTREE_DIFF_PROGRAM, "--timeout", "60", script.path, "--", "/bin/sh", "-c", program};
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t diff = fork();
-    ASSERT_GE(diff, 0);
-    if (diff == 0) {
-        // In a group of its own, as a shell with job control runs it.
-        setpgid(0, 0);
-        int null = open("/dev/null", O_RDWR);
-        for (int stream : {0, 1, 2})
-            dup2(null, stream);
-        execv(argv[0], argv.data());
-        _exit(127);
+    for (int number : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(strsignal(number));
+        ScratchFile started("leftovers-started.txt", "");
+        std::string program = "echo started > " + started.path + "; exec sleep 60";
+        std::vector<std::string> words = {
+            AVLTREE_DIFF_PROGRAM, "--timeout", "60", script.path, "--", "/bin/sh", "-c", program};
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_t diff = fork();
+        ASSERT_GE(diff, 0);
+        if (diff == 0) {
+            // In a group of its own, as a shell with job control runs it.
+            setpgid(0, 0);
+            int null = open("/dev/null", O_RDWR);
+            for (int stream : {0, 1, 2})
+                dup2(null, stream);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        setpgid(diff, diff);
+        for (int tries = 0; tries < 1000 && started.contents().empty(); ++tries)
+            usleep(10000);
+        ASSERT_EQ(started.contents(), "started\n");
+        kill(number == SIGTERM ? diff : -diff, number);
+        int status = 0;
+        ASSERT_EQ(waitpid(diff, &status, 0), diff);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << status;
+        EXPECT_THAT(left_behind(), testing::IsEmpty());
+        end_children();
     }
-    setpgid(diff, diff);
-    for (int tries = 0; tries < 1000 && started.contents().empty(); ++tries)
-        usleep(10000);
-    ASSERT_EQ(started.contents(), "started\n");
-    kill(-diff, SIGINT);
-    int status = 0;
-    ASSERT_EQ(waitpid(diff, &status, 0), diff);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-    EXPECT_THAT(left_behind(), testing::IsEmpty());
 }
 
 // A helper that left the program's process group can't be ended with it;

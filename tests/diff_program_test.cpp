@@ -131,6 +131,14 @@ TEST(DiffProgramTest, FindsEachFaultyProgramsFaultAtItsLine)
          2,
          "after line 100:\n    insert 100\nUp to line 99 it answered as avltree does.\n",
          {"avltree-diff: PROGRAM "}},
+        // More of the script than its pipe holds: the writes after its end
+        // fail, and do not end avltree-diff.
+        {"crash_at_100",
+         inserts(1, 10000),
+         {},
+         2,
+         "after line 100:\n    insert 100\nUp to line 99 it answered as avltree does.\n",
+         {"avltree-diff: PROGRAM "}},
         {"exit_status_3",
          "insert 1\ninsert 2\n",
          {},
@@ -336,6 +344,39 @@ TEST(DiffProgramTest, StandardErrorIsNoAnswer)
     }
 }
 
+// A program that reads its input in small pieces, and answers each line as
+// it reads it: the answers, three times the input here, fill their pipe
+// while the input is still being written, and neither side waits for the
+// other.
+TEST(DiffProgramTest, WritesTheInputWithoutWaitingForTheProgram)
+{
+    std::string script;
+    for (int i = 0; i < 30000; ++i)
+        script += "x\n";
+    ProgramResult result = run_diff(script, {AVLTREE_STAND_IN, "parrot"});
+    EXPECT_EQ(result.err, "");
+    EXPECT_THAT(result.out, HasSubstr(" agrees with avltree on every line of "));
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+// A program is not ended while it answers on standard output, or takes its
+// input.
+TEST(DiffProgramTest, AnswersAndInputTakenShowThatAProgramGoesOn)
+{
+    std::string listings;
+    for (int i = 0; i < 20; ++i)
+        listings += "$\n";
+    ProgramResult slow =
+        run_diff(std::string(20, '\n'), {AVLTREE_STAND_IN, "trickling", listings}, {"--timeout", "0.3"});
+    EXPECT_THAT(slow.out, HasSubstr(" agrees with avltree on every line of "));
+    EXPECT_EQ(slow.exit_status, 0);
+    // The blank lines' listings are about 500 KB of input, which the
+    // program takes for some seconds.
+    ProgramResult dawdling = run_diff(std::string(83000, '\n'), {AVLTREE_STAND_IN, "dawdling"}, {"--timeout", "2"});
+    EXPECT_THAT(dawdling.err, HasSubstr(" ended before it had answered every line, "));
+    EXPECT_EQ(dawdling.exit_status, 2);
+}
+
 // A program that stops answering is not run again to find the line: each run
 // that reached it would wait the whole time limit once more.
 TEST(DiffProgramTest, RunsAProgramThatStopsAnsweringOnce)
@@ -348,6 +389,8 @@ TEST(DiffProgramTest, RunsAProgramThatStopsAnsweringOnce)
     const Case cases[] = {
         {"listed after every line", inserts(1, 6), "after one of lines 1 to 6, which its pipe took;"},
         {"listed at checkpoints", inserts(1, 3000), "after one of lines 1 to 3,000, which its pipe took;"},
+        // Writing on to it never waits for it.
+        {"more than its pipe holds", inserts(1, 10000), "after one of lines 1 to "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,10 +15,21 @@
 //     stand_in leaving FILE  starts "stand_in silent FILE" beside itself,
 //                            with its standard streams, and ends once that
 //                            has written to FILE
+//     stand_in trickling TEXT
+//                            writes TEXT a line every 50 ms, and ends; it
+//                            never reads
+//     stand_in dawdling      reads its input a piece every 20 ms, and ends
+//                            at its end without writing anything
+//     stand_in parrot        reads its input 4 KiB at a time, and answers as
+//                            avltree does, as long as the tree is empty: "$"
+//                            for each list, WORD: not a command. for every
+//                            other line's first word
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "dot_platform.h"
@@ -81,6 +92,38 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    if (mode == "trickling" && argc == 3) {
+        for (std::string_view text = argv[2]; !text.empty();) {
+            size_t line = std::min(text.find('\n'), text.size() - 1) + 1;
+            fwrite(text.data(), 1, line, stdout);
+            fflush(stdout);
+            text.remove_prefix(line);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return 0;
+    }
+    if (mode == "dawdling") {
+        read_stream_as_bytes(stdin);
+        char piece[4096];
+        while (fread(piece, 1, sizeof piece, stdin) == sizeof piece)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return 0;
+    }
+    if (mode == "parrot") {
+        setvbuf(stdin, nullptr, _IOFBF, 4096);
+        char line[1024];
+        while (fgets(line, sizeof line, stdin) != nullptr) {
+            std::string_view text = line;
+            text.remove_suffix(text.ends_with('\n') ? 1 : 0);
+            text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+            std::string_view word = text.substr(0, text.find(' '));
+            if (word == "list")
+                fputs("$\n", stdout);
+            else if (!word.empty())
+                printf("%.*s: not a command.\n", static_cast<int>(word.size()), word.data());
+        }
+        return 0;
+    }
     if (mode == "leaving" && argc == 3) {
         if (!start_beside({argv[0], "silent", argv[2]}))
             return 1;
@@ -97,7 +140,7 @@ int main(int argc, char** argv)
         return 1;
     }
     fputs("usage: stand_in lines | line | tabs | unended TEXT | record FILE | silent FILE | ticking TEXT\n"
-          "       | leaving FILE\n",
+          "       | leaving FILE | trickling TEXT | dawdling | parrot\n",
           stderr);
     return 2;
 }
