@@ -75,5 +75,7 @@ struct ProgramRun {
 /// program that neither takes input nor writes anything on standard output
 /// for timeout_seconds (standard error does not count), or has not ended
 /// timeout_seconds after its input was closed, is ended (timed_out); a
-/// program that sink wants no more of is ended (stopped).
+/// program that sink wants no more of is ended (stopped). On POSIX systems a
+/// signal that would end this process meanwhile (SIGINT, SIGQUIT, SIGHUP,
+/// SIGTERM) ends the programs first, and then this process.
 void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double timeout_seconds);
