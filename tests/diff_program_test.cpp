@@ -347,16 +347,20 @@ TEST(DiffProgramTest, StandardErrorIsNoAnswer)
 // A program that reads its input in small pieces, and answers each line as
 // it reads it: the answers, three times the input here, fill their pipe
 // while the input is still being written, and neither side waits for the
-// other.
+// other; nor for what it writes on standard error all the while.
 TEST(DiffProgramTest, WritesTheInputWithoutWaitingForTheProgram)
 {
     std::string script;
     for (int i = 0; i < 30000; ++i)
         script += "x\n";
-    ProgramResult result = run_diff(script, {AVLTREE_STAND_IN, "parrot"});
-    EXPECT_EQ(result.err, "");
-    EXPECT_THAT(result.out, HasSubstr(" agrees with avltree on every line of "));
-    EXPECT_EQ(result.exit_status, 0);
+    for (const std::vector<std::string>& program :
+         {std::vector<std::string>{AVLTREE_STAND_IN, "parrot"}, {AVLTREE_STAND_IN, "parrot", "loud"}}) {
+        SCOPED_TRACE(program.back());
+        ProgramResult result = run_diff(script, program, {"--timeout", "2"});
+        EXPECT_EQ(result.err, "");
+        EXPECT_THAT(result.out, HasSubstr(" agrees with avltree on every line of "));
+        EXPECT_EQ(result.exit_status, 0);
+    }
 }
 
 // A program is not ended while it answers on standard output, or takes its

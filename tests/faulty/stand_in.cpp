@@ -20,10 +20,11 @@
 //                            never reads
 //     stand_in dawdling      reads its input a piece every 20 ms, and ends
 //                            at its end without writing anything
-//     stand_in parrot        reads its input 4 KiB at a time, and answers as
+//     stand_in parrot [loud] reads its input 4 KiB at a time, and answers as
 //                            avltree does, as long as the tree is empty: "$"
 //                            for each list, WORD: not a command. for every
-//                            other line's first word
+//                            other line's first word; loud, it also writes
+//                            each line it read on standard error
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -110,9 +111,12 @@ int main(int argc, char** argv)
         return 0;
     }
     if (mode == "parrot") {
+        bool loud = argc == 3 && std::string_view(argv[2]) == "loud";
         setvbuf(stdin, nullptr, _IOFBF, 4096);
         char line[1024];
         while (fgets(line, sizeof line, stdin) != nullptr) {
+            if (loud)
+                fputs(line, stderr);
             std::string_view text = line;
             text.remove_suffix(text.ends_with('\n') ? 1 : 0);
             text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
@@ -140,7 +144,7 @@ int main(int argc, char** argv)
         return 1;
     }
     fputs("usage: stand_in lines | line | tabs | unended TEXT | record FILE | silent FILE | ticking TEXT\n"
-          "       | leaving FILE | trickling TEXT | dawdling | parrot\n",
+          "       | leaving FILE | trickling TEXT | dawdling | parrot [loud]\n",
           stderr);
     return 2;
 }
