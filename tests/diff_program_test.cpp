@@ -131,6 +131,14 @@ TEST(DiffProgramTest, FindsEachFaultyProgramsFaultAtItsLine)
          2,
          "after line 100:\n    insert 100\nUp to line 99 it answered as avltree does.\n",
          {"avltree-diff: PROGRAM "}},
+        // More of the script than its pipe holds: the writes after its end
+        // fail, and do not end avltree-diff.
+        {"crash_at_100",
+         inserts(1, 10000),
+         {},
+         2,
+         "after line 100:\n    insert 100\nUp to line 99 it answered as avltree does.\n",
+         {"avltree-diff: PROGRAM "}},
         {"exit_status_3",
          "insert 1\ninsert 2\n",
          {},
@@ -145,11 +153,13 @@ TEST(DiffProgramTest, FindsEachFaultyProgramsFaultAtItsLine)
          ", at the end of its input, after line 1:\n    insert 1\n",
          {"At the end of the input, after the last listing:\n    avltree:\n        (nothing)\n    PROGRAM:\n"
           "        bye: not a command.\n"}},
+        // Its answers held back are lost when it is ended, and it is not
+        // run again: the line is one of those its pipe took.
         {"hang_at_50",
          inserts(1, 60),
          {"--timeout", "2"},
          2,
-         "after line 50:\n    insert 50\n",
+         "after one of lines 1 to 60, which its pipe took; which one, its answers do not show.\n",
          {"avltree-diff: PROGRAM stopped answering, and was ended, "}},
     };
     for (const Case& c : cases) {
@@ -262,6 +272,140 @@ TEST(DiffProgramTest, ReportsOutputWithoutEndOrNewline)
     }
 }
 
+// Where the programs agree, the report says on which lines it compared them:
+// every line, or every line up to one and then the checkpoints after it,
+// between which a difference can go unseen.
+TEST(DiffProgramTest, SaysWhereItComparedWhenTheyAgree)
+{
+    // One line of 1,001 inserts, each a piece of its own.
+    std::string thousand;
+    for (int value = 1; value <= 1001; ++value) {
+        std::string piece = "insert " + std::to_string(value);
+        thousand += piece + std::string(1023 - piece.size(), ' ');
+    }
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"a short script", inserts(1, 6),
+         "PROGRAM agrees with avltree on every line of SCRIPT (6 lines).\nCompared after every line.\n"},
+        {"a long script", inserts(1, 3000),
+         "PROGRAM agrees with avltree on SCRIPT after every line up to 1,000, then at 9 checkpoints (3,000 lines); "
+         "what a line changes and a later line undoes between two checkpoints is not seen.\n"
+         "Compared after every line while avltree's tree held at most 1,000 values, and at checkpoints beyond: the "
+         "first run listed the trees after 1,009 of the 3,000 lines.\n"},
+        {"a large tree from the first line", thousand + "\n" + inserts(2000, 2009),
+         "PROGRAM agrees with avltree on SCRIPT at 1 checkpoint (11 lines); what a line changes and a later line "
+         "undoes between two checkpoints is not seen.\n"
+         "Compared after every line while avltree's tree held at most 1,000 values, and at checkpoints beyond: the "
+         "first run listed the trees after 1 of the 11 lines.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFile file("diff-script.txt", c.script);
+        ProgramResult result = run_program({AVLTREE_DIFF_PROGRAM, file.path, "--", AVLTREE_PROGRAM}, "");
+        std::string report = result.out;
+        for (auto [name, shown] :
+             {std::pair{file.path, "SCRIPT"}, std::pair{std::string(AVLTREE_PROGRAM), "PROGRAM"}}) {
+            for (size_t at; (at = report.find(name)) != std::string::npos;)
+                report.replace(at, name.size(), shown);
+        }
+        EXPECT_EQ(flowed(report), flowed(c.report));
+        EXPECT_EQ(result.exit_status, 0);
+    }
+}
+
+// What a program writes on standard error is kept for the report, but is no
+// answer: it does not keep a program that has stopped answering from being
+// ended.
+TEST(DiffProgramTest, StandardErrorIsNoAnswer)
+{
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string answers;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a program that never reads", inserts(1, 6), "",
+         "stopped answering, and was ended, after one of lines 1 to 6, which its pipe took;"},
+        {"a program that answers every line, and does not end", "insert 1\n", "\t$\n1\n\t$\n",
+         "stopped answering, and was ended, at the end of its input, after line 1:\n    insert 1\n"
+         "It answered every line as avltree does.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramResult result = run_diff(c.script, {AVLTREE_STAND_IN, "ticking", c.answers}, {"--timeout", "0.5"});
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_THAT(result.err, HasSubstr(c.says));
+        EXPECT_THAT(result.err, HasSubstr("On standard error it wrote:\n        tick"));
+    }
+}
+
+// A program that reads its input in small pieces, and answers each line as
+// it reads it: the answers, three times the input here, fill their pipe
+// while the input is still being written, and neither side waits for the
+// other; nor for what it writes on standard error all the while.
+TEST(DiffProgramTest, WritesTheInputWithoutWaitingForTheProgram)
+{
+    std::string script;
+    for (int i = 0; i < 30000; ++i)
+        script += "x\n";
+    for (const std::vector<std::string>& program :
+         {std::vector<std::string>{AVLTREE_STAND_IN, "parrot"}, {AVLTREE_STAND_IN, "parrot", "loud"}}) {
+        SCOPED_TRACE(program.back());
+        ProgramResult result = run_diff(script, program, {"--timeout", "2"});
+        EXPECT_EQ(result.err, "");
+        EXPECT_THAT(result.out, HasSubstr(" agrees with avltree on every line of "));
+        EXPECT_EQ(result.exit_status, 0);
+    }
+}
+
+// A program is not ended while it answers on standard output, or takes its
+// input.
+TEST(DiffProgramTest, AnswersAndInputTakenShowThatAProgramGoesOn)
+{
+    std::string listings;
+    for (int i = 0; i < 20; ++i)
+        listings += "$\n";
+    ProgramResult slow =
+        run_diff(std::string(20, '\n'), {AVLTREE_STAND_IN, "trickling", listings}, {"--timeout", "0.3"});
+    EXPECT_THAT(slow.out, HasSubstr(" agrees with avltree on every line of "));
+    EXPECT_EQ(slow.exit_status, 0);
+    // The blank lines' listings are about 500 KB of input, which the
+    // program takes for some seconds.
+    ProgramResult dawdling = run_diff(std::string(83000, '\n'), {AVLTREE_STAND_IN, "dawdling"}, {"--timeout", "2"});
+    EXPECT_THAT(dawdling.err, HasSubstr(" ended before it had answered every line, "));
+    EXPECT_EQ(dawdling.exit_status, 2);
+}
+
+// A program that stops answering is not run again to find the line: each run
+// that reached it would wait the whole time limit once more.
+TEST(DiffProgramTest, RunsAProgramThatStopsAnsweringOnce)
+{
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"listed after every line", inserts(1, 6), "after one of lines 1 to 6, which its pipe took;"},
+        {"listed at checkpoints", inserts(1, 3000), "after one of lines 1 to 3,000, which its pipe took;"},
+        // Writing on to it never waits for it.
+        {"more than its pipe holds", inserts(1, 10000), "after one of lines 1 to "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFile starts("diff-starts.txt", "");
+        ProgramResult result = run_diff(c.script, {AVLTREE_STAND_IN, "silent", starts.path}, {"--timeout", "0.3"});
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_THAT(result.err, HasSubstr(" stopped answering, and was ended, " + c.says));
+        EXPECT_EQ(starts.contents(), "s");
+    }
+}
+
 // 100,000 distinct values inserted, and at line 60,001 the value of line 1
 // once more: the trees are listed at checkpoints, and the line is found by
 // bisection.
@@ -302,8 +446,10 @@ TEST(DiffProgramTest, RefusesWhatItCannotRun)
         const char* name;
         std::vector<std::string> arguments;
         std::string err;
+        std::string input = {};  // on standard input
     };
     const std::string no_file = scratch_path("diff-no-such-file");
+    constexpr size_t longest_script = 32 << 20;
     const Case cases[] = {
         {"nothing", {}, "avltree-diff: no SCRIPT; try avltree-diff --help\n"},
         {"no program", {"script"}, "avltree-diff: no PROGRAM: give it after --; try avltree-diff --help\n"},
@@ -324,6 +470,10 @@ TEST(DiffProgramTest, RefusesWhatItCannotRun)
         {"a program that is not there",
          {AVLTREE_SOURCE_DIR "/examples/session.txt", "--", no_file},
          "avltree-diff: cannot start " + no_file + ": "},
+        {"a script longer than 32 MiB",
+         {"-", "--", AVLTREE_PROGRAM},
+         "avltree-diff: standard input: longer than 32 MiB (33,554,432 bytes), the most a script may hold\n",
+         std::string(longest_script + 1, ' ')},
     };
     // Under valgrind, posix_spawn is a fork whose child tells a failed exec
     // by its exit alone, and valgrind's leak check of that child changes it.
@@ -334,11 +484,17 @@ TEST(DiffProgramTest, RefusesWhatItCannotRun)
             continue;
         std::vector<std::string> command = {AVLTREE_DIFF_PROGRAM};
         command.insert(command.end(), c.arguments.begin(), c.arguments.end());
-        ProgramResult result = run_program(command, "");
+        ProgramResult result = run_program(command, c.input);
         EXPECT_EQ(result.out, "");
         EXPECT_THAT(result.err, HasSubstr(c.err));
         EXPECT_EQ(result.exit_status, 2);
     }
+    // A script of 32 MiB is run: one line of blanks, which is no command.
+    ProgramResult longest =
+        run_program({AVLTREE_DIFF_PROGRAM, "-", "--", AVLTREE_PROGRAM}, std::string(longest_script, ' '));
+    EXPECT_EQ(longest.err, "");
+    EXPECT_THAT(longest.out, HasSubstr(" agrees with avltree on every line of standard input (1 lines).\n"));
+    EXPECT_EQ(longest.exit_status, 0);
     ProgramResult help = run_program({AVLTREE_DIFF_PROGRAM, "--help"}, "");
     EXPECT_THAT(help.out, HasSubstr("Usage: avltree-diff [OPTION]... SCRIPT -- PROGRAM [ARGUMENT]...\n"));
     EXPECT_EQ(help.exit_status, 0);

@@ -315,4 +315,50 @@ TEST_F(DotLayoutTest, ACaptionShowsAsItWasGiven)
     EXPECT_NE(svg.out.find("a&amp;lt;b&amp;c.lst, listing 1</text>"), std::string::npos) << svg.out;
 }
 
+// Whatever a caption holds, from --caption or a file's name, neato's SVG
+// picture of it is XML that a reader takes: avltree-dot writes what XML
+// does not allow escaped, and Graphviz copies the rest as it is.
+TEST_F(DotLayoutTest, EveryPictureIsXml)
+{
+    static const bool python = run_program({"python3", "--version"}, "").exit_status == 0;
+    if (!python)
+        GTEST_SKIP() << "python3, whose XML reader reads the pictures, is not installed";
+    // Each of the SVG documents that neato writes, one a graph.
+    const std::string read_xml = "import sys, xml.dom.minidom\n"
+                                 "for document in sys.stdin.buffer.read().split(b'<?xml')[1:]:\n"
+                                 "    xml.dom.minidom.parseString(b'<?xml' + document)\n";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"U+FFFF",
+         "a\xef\xbf\xbf"
+         "b"},
+        {"U+FFFE",
+         "a\xef\xbf\xbe"
+         "b"},
+        {"a surrogate", "\xed\xa0\x80"},
+        {"control bytes", "\x01\x1b[2J\x7f"},
+        {"an overlong form", "\xe0\x80\x80"},
+        {"past U+10FFFF", "\xf4\x90\x80\x80"},
+        {"bytes that are never UTF-8", "\xff\xfe"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        ScratchFile first(text + ".lst", "$\n");
+        ScratchFile second("second.lst", "$\n");
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{AVLTREE_DOT_PROGRAM, "--caption=" + text, first.path},
+              std::vector<std::string>{AVLTREE_DOT_PROGRAM, "--caption", first.path, second.path}}) {
+            ProgramResult graph = run_program(command, "");
+            ASSERT_EQ(graph.exit_status, 0) << graph.err;
+            ProgramResult svg = run_program({"neato", "-n2", "-Tsvg"}, graph.out);
+            ASSERT_EQ(svg.exit_status, 0) << svg.err;
+            ProgramResult parsed = run_program({"python3", "-c", read_xml}, svg.out);
+            EXPECT_EQ(parsed.exit_status, 0) << parsed.err;
+        }
+    }
+}
+
 }  // namespace

@@ -132,11 +132,44 @@ TEST(ListingDotTest, DrawsHeightsNullLeavesAndCaptions)
     std::string chain = dot_of("\t$\n-2147483648\n\t\t$\n\t0\n\t\t\t$\n\t\t2147483647\n\t\t\t$\n", heights);
     EXPECT_NE(chain.find("width=1.13,"), std::string::npos) << chain;
     EXPECT_NE(chain.find("h3 b+2</FONT>>, fillcolor=\"#f28b82\""), std::string::npos) << chain;
-    // A caption's quotes, backslashes, entities, control bytes and broken
-    // UTF-8.
-    DotOptions caption;
-    caption.caption = "a \"b\"\\c&lt;&\n\xc3\xa9\xff";
-    EXPECT_NE(dot_of("$\n", caption).find("label=\"a \\\"b\\\"\\\\c&amp;lt;&amp;?\xc3\xa9?\""), std::string::npos);
+}
+
+// A caption as the DOT text holds it: quotes and backslashes escaped, & as
+// an entity, and each byte of what XML does not allow as an escape of its
+// own, which the picture shows.
+TEST(ListingDotTest, WritesACaptionAsItWasGivenAndWhatXmlRefusesEscaped)
+{
+    struct Case {
+        const char* name;
+        std::string caption;
+        std::string label;
+    };
+    const Case cases[] = {
+        {"quotes, backslashes and entities", "a \"b\"\\c&lt;&", "a \\\"b\\\"\\\\c&amp;lt;&amp;"},
+        {"UTF-8 of every length", "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbd \xc2\x85",
+         "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbd \xc2\x85"},
+        {"control bytes", std::string("a\0\t\n\r\x1f\x7f", 7), "a\\\\x00\\\\x09\\\\x0a\\\\x0d\\\\x1f\\\\x7f"},
+        {"U+FFFE and U+FFFF",
+         "a\xef\xbf\xbe\xef\xbf\xbf"
+         "b",
+         "a\\\\xef\\\\xbf\\\\xbe\\\\xef\\\\xbf\\\\xbfb"},
+        {"a surrogate", "\xed\xa0\x80\xed\x9f\xbf", "\\\\xed\\\\xa0\\\\x80\xed\x9f\xbf"},
+        {"overlong forms", "\xc0\xaf\xc1\xbf\xe0\x9f\xbf\xf0\x8f\xbf\xbf",
+         "\\\\xc0\\\\xaf\\\\xc1\\\\xbf\\\\xe0\\\\x9f\\\\xbf\\\\xf0\\\\x8f\\\\xbf\\\\xbf"},
+        {"past U+10FFFF", "\xf4\x8f\xbf\xbf\xf4\x90\x80\x80\xf5",
+         "\xf4\x8f\xbf\xbf\\\\xf4\\\\x90\\\\x80\\\\x80\\\\xf5"},
+        {"cut short", "\xe2\x82 \xf0\x9f\x98", "\\\\xe2\\\\x82 \\\\xf0\\\\x9f\\\\x98"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DotOptions options;
+        options.caption = c.caption;
+        std::string dot = dot_of("$\n", options);
+        size_t start = dot.find("label=\"");
+        ASSERT_NE(start, std::string::npos) << dot;
+        start += 7;
+        EXPECT_EQ(dot.substr(start, dot.find("\", labelloc", start) - start), c.label);
+    }
 }
 
 TEST(ListingDotTest, WritesALargeTreeInPieces)

@@ -42,7 +42,7 @@ constexpr char usage[] = "Usage: avltree-diff [OPTION]... SCRIPT -- PROGRAM [ARG
                          "                         Graphviz graph, side by side, the nodes that differ\n"
                          "                         outlined (draw it with neato -n2)\n"
                          "      --timeout SECONDS  end a program that takes no input and writes nothing\n"
-                         "                         for SECONDS (default 10)\n"
+                         "                         on standard output for SECONDS (default 10)\n"
                          "      --help             show this help and exit (on Windows, /? too)\n"
                          "      --version          show the version and exit\n"
                          "\n"
@@ -54,6 +54,11 @@ constexpr char usage[] = "Usage: avltree-diff [OPTION]... SCRIPT -- PROGRAM [ARG
                          "that crashes, exits early or stops answering.\n";
 
 constexpr double default_timeout = 10;
+// The most a script may hold: 32 MiB, two million commands and more. A longer
+// one is refused, so that a script without end (such as /dev/zero) is never
+// read without bound.
+constexpr size_t longest_script = size_t{32} << 20;
+static_assert(longest_script == 33554432, "read_script's message names the size");
 // A week: a longer time limit is no time limit.
 constexpr double longest_timeout = 7 * 24 * 3600;
 
@@ -149,7 +154,7 @@ bool parse_arguments(int argc, char** argv, Options* options, int* status)
 }
 
 // The whole script, byte for byte. False, with the message written, when
-// it can't be read.
+// it can't be read or is longer than longest_script.
 bool read_script(const std::string& path, std::string* bytes)
 {
     FILE* file = stdin;
@@ -161,10 +166,12 @@ bool read_script(const std::string& path, std::string* bytes)
     if (file != nullptr) {
         char chunk[1 << 16];
         size_t n;
-        while ((n = fread(chunk, 1, sizeof chunk, file)) > 0)
+        while (bytes->size() <= longest_script && (n = fread(chunk, 1, sizeof chunk, file)) > 0)
             bytes->append(chunk, n);
         if (ferror(file))
             failure = describe_stream_error(errno);
+        else if (bytes->size() > longest_script)
+            failure = "longer than 32 MiB (33,554,432 bytes), the most a script may hold";
         if (file != stdin)
             fclose(file);
     }

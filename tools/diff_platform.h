@@ -3,11 +3,15 @@
 // side with their standard streams on pipes.
 //
 // A program is started directly, never through a shell, so its name and
-// arguments reach it exactly as given. While the programs run, each one's
-// input is written without blocking while their output is read, so that
-// neither side waits for the other: a program that answers only at the end
-// (its output buffered) and one that answers each line at once are run the
-// same way. No program is ever waited for without a time limit.
+// arguments reach it exactly as given, and in a process group of its own
+// (on Windows, a job object): whatever it starts there is ended with it,
+// when it exits or is ended, and nothing else is ever signalled. While the
+// programs run, each one's input is written without blocking while their
+// output is read, so that neither side waits for the other: a program that
+// answers only at the end (its output buffered) and one that answers each
+// line at once are run the same way. No program is ever waited for without
+// a time limit, and once it has exited no process that holds its output
+// open holds the run.
 #pragma once
 
 #include <string>
@@ -68,7 +72,10 @@ struct ProgramRun {
 /// Runs every program at once: writes each one's input to it and then
 /// closes it (or stops writing once the program no longer reads), hands
 /// everything they write to sink, and returns when each one has ended. A
-/// program that neither takes input nor writes anything for timeout_seconds,
-/// or has not ended timeout_seconds after its input was closed, is ended
-/// (timed_out); a program that sink wants no more of is ended (stopped).
+/// program that neither takes input nor writes anything on standard output
+/// for timeout_seconds (standard error does not count), or has not ended
+/// timeout_seconds after its input was closed, is ended (timed_out); a
+/// program that sink wants no more of is ended (stopped). On POSIX systems a
+/// signal that would end this process meanwhile (SIGINT, SIGQUIT, SIGHUP,
+/// SIGTERM) ends the programs first, and then this process.
 void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double timeout_seconds);

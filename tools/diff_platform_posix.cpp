@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,17 +20,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t chunk_size = 1 << 16;
-// While a program's outputs are closed but it has not ended, it is looked
-// for again this often.
+// A program's exit is looked for this often, since a process it started
+// may hold its outputs open after it.
 constexpr auto reap_interval = std::chrono::milliseconds(10);
 
-// One running program and our ends of its three pipes; -1 once closed.
+// One program, started in a process group of its own, and our ends of its
+// three pipes; -1 once closed.
 struct Child {
-    pid_t pid = -1;
+    bool started = false;
+    pid_t pid = -1;  // from its start until it is reaped: its pid, and its group's id
     int input = -1;
     int output[2] = {-1, -1};  // standard output, standard error
     size_t written = 0;
-    Clock::time_point last_progress;  // output read or input taken
+    Clock::time_point last_answer;  // standard output read or input taken
     bool reaped = false;
     Clock::time_point reaped_at;
 };
@@ -41,6 +44,101 @@ void close_fd(int* fd)
     *fd = -1;
 }
 
+// Kills the child's process group: the program and whatever it started that
+// is still in its group. Only a child that was started and is not yet reaped
+// has a pid that names a group of ours; and 0, -1 and 1, which name this
+// process's group, every process and init's group, are never signalled.
+void end_group(const Child& child)
+{
+    if (!child.started || child.reaped)
+        return;
+    pid_t group = child.pid;
+    if (group > 1)
+        kill(-group, SIGKILL);
+}
+
+// Reaps the child, which has ended or been killed, and gives its wait
+// status. Its pid is forgotten first: once reaped, it may be another
+// process's. And no pid below 2 is waited for: -1 or 0 would reap another
+// child of this process, whose end would then be lost to it.
+int reap(Child* child)
+{
+    pid_t pid = child->pid;
+    child->reaped = true;
+    child->pid = -1;
+    child->reaped_at = Clock::now();
+    int status = 0;
+    while (pid > 1 && waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    return status;
+}
+
+// Ctrl-C, Ctrl-\, a terminal that has gone and kill's default end this
+// process, and reach its process group, but no longer the programs, which
+// have groups of their own. So while programs run, these signals are held
+// but for the waits for their pipes; one that comes there ends the programs
+// first, and then this process, as it would have. One that this process
+// ignores (as under nohup) is left so.
+class EndingSignals {
+public:
+    EndingSignals()
+    {
+        came_ = 0;
+        sigemptyset(&held_);
+        struct sigaction noting = {};
+        noting.sa_handler = note;
+        sigemptyset(&noting.sa_mask);
+        for (size_t k = 0; k < std::size(numbers); ++k) {
+            sigaction(numbers[k], nullptr, &before_[k]);
+            if (before_[k].sa_handler != SIG_IGN) {
+                sigaction(numbers[k], &noting, nullptr);
+                sigaddset(&held_, numbers[k]);
+            }
+        }
+        sigprocmask(SIG_BLOCK, &held_, &mask_);
+    }
+    ~EndingSignals() { restore(); }
+    EndingSignals(const EndingSignals&) = delete;
+    EndingSignals& operator=(const EndingSignals&) = delete;
+
+    /// This process's signal mask as it was: while waiting, and the
+    /// programs' own.
+    const sigset_t& mask() const { return mask_; }
+
+    bool came() const { return came_ != 0; }
+
+    /// Once the programs are ended: lets the signal that came, if one did,
+    /// do what it would have done.
+    void pass_on()
+    {
+        int number = came_;
+        restore();
+        if (number != 0)
+            raise(number);
+    }
+
+private:
+    static void note(int number) { came_ = number; }
+
+    void restore()
+    {
+        if (restored_)
+            return;
+        restored_ = true;
+        for (size_t k = 0; k < std::size(numbers); ++k)
+            sigaction(numbers[k], &before_[k], nullptr);
+        sigprocmask(SIG_SETMASK, &mask_, nullptr);
+    }
+
+    static constexpr int numbers[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+    static volatile sig_atomic_t came_;
+    struct sigaction before_[std::size(numbers)];
+    sigset_t held_;
+    sigset_t mask_;
+    bool restored_ = false;
+};
+
+volatile sig_atomic_t EndingSignals::came_ = 0;
+
 // A pipe whose two ends are closed on exec, so that no program inherits
 // another one's ends; the ends given to the child are made its streams.
 bool make_pipe(int ends[2])
@@ -48,11 +146,13 @@ bool make_pipe(int ends[2])
     return pipe2(ends, O_CLOEXEC) == 0;
 }
 
-bool start_child(ProgramRun& run, Child* child)
+// Starts the child with mask as its signal mask.
+bool start_child(ProgramRun& run, const sigset_t& mask, Child* child)
 {
     int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
     bool ok = make_pipe(in) && make_pipe(out) && make_pipe(err);
     int error = errno;
+    pid_t pid = -1;
     if (ok) {
         std::vector<char*> argv;
         for (std::string& word : run.command)
@@ -64,15 +164,19 @@ bool start_child(ProgramRun& run, Child* child)
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_adddup2(&actions, err[1], 2);
         // This process ignores SIGPIPE, so that a program that stops
-        // reading is a failed write here; the program gets the default.
+        // reading is a failed write here; the program gets the default. It
+        // leads a process group of its own, so that what it starts there
+        // ends with it.
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         sigset_t defaults;
         sigemptyset(&defaults);
         sigaddset(&defaults, SIGPIPE);
         posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-        error = posix_spawnp(&child->pid, argv[0], &actions, &attributes, argv.data(), environ);
+        posix_spawnattr_setsigmask(&attributes, &mask);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+        error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
         ok = error == 0;
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
@@ -89,8 +193,10 @@ bool start_child(ProgramRun& run, Child* child)
         child->reaped = true;
         return false;
     }
+    child->started = true;
+    child->pid = pid;
     fcntl(child->input, F_SETFL, O_NONBLOCK);
-    child->last_progress = Clock::now();
+    child->last_answer = Clock::now();
     if (run.input.empty())
         close_fd(&child->input);
     return true;
@@ -104,32 +210,31 @@ void record_exit(int status, ProgramEnd* end)
         *end = {ProgramEnd::Kind::exited, WEXITSTATUS(status), {}};
 }
 
-// True once the child has ended and its end is recorded.
+// True once the child has ended and its end is recorded. What it leaves in
+// its group is ended as it is reaped, while its pid still names the group.
 bool try_reap(Child* child, ProgramRun* run)
 {
     if (child->reaped)
         return true;
-    int status = 0;
-    if (waitpid(child->pid, &status, WNOHANG) != child->pid)
+    siginfo_t exited = {};
+    if (waitid(P_PID, static_cast<id_t>(child->pid), &exited, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        exited.si_pid != child->pid)
         return false;
-    record_exit(status, &run->end);
-    child->reaped = true;
-    child->reaped_at = Clock::now();
+    end_group(*child);
+    record_exit(reap(child), &run->end);
     return true;
 }
 
-// Ends the child, unless it has been reaped, and records why: whatever it
-// does once it is no longer wanted is not its own doing.
+// Ends the child and its group, unless it has been reaped, and records why:
+// whatever it does once it is no longer wanted is not its own doing.
 void end_child(Child* child, ProgramRun* run, ProgramEnd::Kind why)
 {
     for (int* fd : {&child->input, &child->output[0], &child->output[1]})
         close_fd(fd);
     if (child->reaped)
         return;
-    kill(child->pid, SIGKILL);
-    int status = 0;
-    while (waitpid(child->pid, &status, 0) < 0 && errno == EINTR) { }
-    child->reaped = true;
+    end_group(*child);
+    reap(child);
     run->end = {why, 0, {}};
 }
 
@@ -145,21 +250,23 @@ void write_input(Child* child, std::string_view input, Clock::time_point now)
     ssize_t n = write(child->input, input.data() + child->written, std::min(input.size() - child->written, chunk_size));
     if (n > 0) {
         child->written += static_cast<size_t>(n);
-        child->last_progress = now;
+        child->last_answer = now;
     }
     if ((n < 0 && errno != EAGAIN && errno != EINTR) || child->written == input.size())
         close_fd(&child->input);
 }
 
 // Reads what is there on one of the child's outputs, and says what the sink
-// wishes.
+// wishes. Only standard output holds answers: what comes on standard error
+// is kept for the report, but does not show that the program goes on.
 ProgramOutputSink::Wish read_output(Child* child, size_t program, int stream, ProgramOutputSink& sink,
                                     Clock::time_point now)
 {
     char chunk[chunk_size];
     ssize_t n = read(child->output[stream], chunk, sizeof chunk);
     if (n > 0) {
-        child->last_progress = now;
+        if (stream == 0)
+            child->last_answer = now;
         return sink.take_output(program, stream == 1, std::string_view(chunk, static_cast<size_t>(n)));
     }
     if (n == 0 || (errno != EINTR && errno != EAGAIN))
@@ -195,11 +302,12 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
     signal(SIGPIPE, SIG_IGN);
     auto timeout = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout_seconds));
     // What a program that has ended still has in its pipes is read for this
-    // long: a process it started may hold them open.
+    // long: a process it started outside its group may hold them open.
     constexpr auto drain_time = std::chrono::milliseconds(100);
+    EndingSignals signals;
     std::vector<Child> children(runs.size());
     for (size_t i = 0; i < runs.size(); ++i)
-        start_child(runs[i], &children[i]);
+        start_child(runs[i], signals.mask(), &children[i]);
     bool go_on = true;
     while (go_on) {
         // One entry per open pipe, with its child and which pipe it is
@@ -219,15 +327,11 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
                 if (!outputs_open(child))
                     continue;
                 wake = std::min(wake, child.reaped_at + drain_time);
-            } else if (now >= child.last_progress + timeout) {
+            } else if (now >= child.last_answer + timeout) {
                 end_child(&child, &runs[i], ProgramEnd::Kind::timed_out);
                 continue;
             } else {
-                wake = std::min(wake, child.last_progress + timeout);
-                // An ended program whose outputs are closed is looked for
-                // again soon.
-                if (!outputs_open(child))
-                    wake = std::min(wake, now + reap_interval);
+                wake = std::min({wake, child.last_answer + timeout, now + reap_interval});
             }
             if (child.input >= 0) {
                 fds.push_back({child.input, POLLOUT, 0});
@@ -243,7 +347,9 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
         if (wake == Clock::time_point::max())
             break;
         auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
-        if (poll(fds.data(), fds.size(), static_cast<int>(std::clamp<long long>(wait, 0, 60000))) < 0 && errno != EINTR)
+        long long milliseconds = std::clamp<long long>(wait, 0, 60000);
+        timespec limit = {static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000 * 1000000)};
+        if ((ppoll(fds.data(), fds.size(), &limit, &signals.mask()) < 0 && errno != EINTR) || signals.came())
             break;
         now = Clock::now();
         for (size_t k = 0; k < fds.size() && go_on; ++k) {
@@ -265,4 +371,5 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
         end_child(&children[i], &runs[i], ProgramEnd::Kind::stopped);
         runs[i].input_taken = children[i].written;
     }
+    signals.pass_on();
 }

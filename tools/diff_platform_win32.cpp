@@ -14,10 +14,8 @@
 namespace {
 
 constexpr DWORD chunk_size = 1 << 16;
-// While a program's outputs are closed but it has not ended, it is looked
-// for again this often; what an ended program still has in its pipes is
-// read for drain_time, since a process it started may hold them open.
-constexpr ULONGLONG reap_interval = 10;
+// What an ended program still has in its pipes is read for drain_time,
+// since a process it started outside its job may hold them open.
 constexpr ULONGLONG drain_time = 100;
 
 std::string system_message(DWORD error)
@@ -88,16 +86,45 @@ bool make_pipe(bool program_reads, PipeEnd* ours, HANDLE* theirs)
     return *theirs != INVALID_HANDLE_VALUE;
 }
 
-// One running program: its process and our ends of its three pipes.
+// One running program: its process, the job that holds it and every
+// process it starts, and our ends of its three pipes.
 struct Child {
     HANDLE process = nullptr;
+    HANDLE job = nullptr;  // nullptr where the system gave none
     PipeEnd input;
     PipeEnd output[2];  // standard output, standard error
     size_t written = 0;
-    ULONGLONG last_progress = 0;  // output read or input taken
+    ULONGLONG last_answer = 0;  // standard output read or input taken
     bool reaped = false;
     ULONGLONG reaped_at = 0;
 };
+
+// A job whose processes all end when its last handle is closed, so that
+// none outlives this process either.
+HANDLE make_job()
+{
+    HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job != nullptr && !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        CloseHandle(job);
+        job = nullptr;
+    }
+    return job;
+}
+
+// Ends every process of the child's job, or where it has none the program
+// itself, and lets the job go.
+void end_processes(Child* child)
+{
+    if (child->job != nullptr) {
+        TerminateJobObject(child->job, 1);
+        CloseHandle(child->job);
+        child->job = nullptr;
+    } else {
+        TerminateProcess(child->process, 1);
+    }
+}
 
 bool start_child(ProgramRun& run, Child* child)
 {
@@ -114,9 +141,19 @@ bool start_child(ProgramRun& run, Child* child)
         startup.hStdOutput = theirs[1];
         startup.hStdError = theirs[2];
         PROCESS_INFORMATION process;
-        ok = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+        // Suspended until it is in its job, so that nothing it starts
+        // escapes the job. Where it can't be put in one (a system that
+        // does not nest jobs), it runs without.
+        ok = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                            &process);
         error = GetLastError();
         if (ok) {
+            child->job = make_job();
+            if (child->job != nullptr && !AssignProcessToJobObject(child->job, process.hProcess)) {
+                CloseHandle(child->job);
+                child->job = nullptr;
+            }
+            ResumeThread(process.hThread);
             CloseHandle(process.hThread);
             child->process = process.hProcess;
         }
@@ -137,7 +174,7 @@ bool start_child(ProgramRun& run, Child* child)
     }
     for (PipeEnd* end : {&child->output[0], &child->output[1]})
         end->buffer.resize(chunk_size);
-    child->last_progress = GetTickCount64();
+    child->last_answer = GetTickCount64();
     if (run.input.empty())
         child->input.close();
     return true;
@@ -152,14 +189,16 @@ bool try_reap(Child* child, ProgramRun* run)
     DWORD code = 0;
     GetExitCodeProcess(child->process, &code);
     run->end = {ProgramEnd::Kind::exited, static_cast<long>(code), {}};
+    // What it started goes with it.
+    end_processes(child);
     CloseHandle(child->process);
     child->reaped = true;
     child->reaped_at = GetTickCount64();
     return true;
 }
 
-// Ends the child, unless it has been reaped, and records why: whatever it
-// does once it is no longer wanted is not its own doing.
+// Ends the child and its job, unless it has been reaped, and records why:
+// whatever it does once it is no longer wanted is not its own doing.
 void end_child(Child* child, ProgramRun* run, ProgramEnd::Kind why)
 {
     child->input.close();
@@ -167,7 +206,7 @@ void end_child(Child* child, ProgramRun* run, ProgramEnd::Kind why)
     child->output[1].close();
     if (child->reaped)
         return;
-    TerminateProcess(child->process, 1);
+    end_processes(child);
     WaitForSingleObject(child->process, INFINITE);
     CloseHandle(child->process);
     child->reaped = true;
@@ -208,7 +247,10 @@ ProgramOutputSink::Wish finish_transfer(Child* child, PipeEnd* end, size_t progr
         end->close();
         return ProgramOutputSink::Wish::more;
     }
-    child->last_progress = GetTickCount64();
+    // Only standard output holds answers: what comes on standard error is
+    // kept for the report, but does not show that the program goes on.
+    if (end != &child->output[1])
+        child->last_answer = GetTickCount64();
     if (end == &child->input) {
         child->written += n;
         if (child->written == input.size())
@@ -271,7 +313,8 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
     }
     bool go_on = true;
     while (go_on) {
-        // The events of the transfers under way, with their child and end.
+        // The events of the transfers under way, with their child and end,
+        // and the processes not yet ended, with their child and no end.
         std::vector<HANDLE> events;
         std::vector<std::pair<size_t, PipeEnd*>> owners;
         ULONGLONG now = GetTickCount64();
@@ -287,13 +330,15 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
                 if (!outputs_open(child))
                     continue;
                 wake = std::min(wake, child.reaped_at + drain_time);
-            } else if (now >= child.last_progress + timeout) {
+            } else if (now >= child.last_answer + timeout) {
                 end_child(&child, &runs[i], ProgramEnd::Kind::timed_out);
                 continue;
             } else {
-                wake = std::min(wake, child.last_progress + timeout);
-                if (!outputs_open(child))
-                    wake = std::min(wake, now + reap_interval);
+                wake = std::min(wake, child.last_answer + timeout);
+                // Its exit is noticed at once, even while a process it
+                // started holds its outputs open.
+                events.push_back(child.process);
+                owners.emplace_back(i, nullptr);
             }
             for (PipeEnd* end : {&child.input, &child.output[0], &child.output[1]}) {
                 if (end->open() && !end->pending)
@@ -311,11 +356,13 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
             Sleep(wait);
         else
             WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, wait);
-        // Every transfer that has completed, not only the first.
+        // Every transfer that has completed, not only the first; an exit is
+        // seen at the top of the loop.
         for (size_t k = 0; k < owners.size() && go_on; ++k) {
             auto [i, end] = owners[k];
             Child& child = *children[i];
-            if (!end->open() || !end->pending || WaitForSingleObject(end->overlapped.hEvent, 0) != WAIT_OBJECT_0)
+            if (end == nullptr || !end->open() || !end->pending ||
+                WaitForSingleObject(end->overlapped.hEvent, 0) != WAIT_OBJECT_0)
                 continue;
             ProgramOutputSink::Wish wish = finish_transfer(&child, end, i, runs[i].input, sink);
             if (wish == ProgramOutputSink::Wish::end_program)

@@ -335,11 +335,36 @@ void describe_trees(std::string* report, const LineAnswers& line, const ReportNa
     *report += "\nThere, " + names.there + "'s tree" + after + TreeDrawing(there, there_marks, levels).draw(window);
 }
 
-std::string describe_method(const DiffSearch& search, const Script& script)
+// Whether the first run listed after every line that a list can follow.
+bool listed_every_line(const DiffSearch& search, const Script& script)
 {
     size_t terminated = script.lines() - (script.lines() > 0 && !script.line_ends(script.lines()) ? 1 : 0);
+    return search.first_points.size() == terminated;
+}
+
+// That the programs agree, on the lines compared: every line, or every line
+// up to one and then the checkpoints after it.
+std::string describe_agreement(const DiffSearch& search, const Script& script, const ReportNames& names)
+{
+    std::string text = names.there + " agrees with " + names.here + " on ";
+    std::string lines = " (" + with_commas(script.lines()) + " lines)";
+    if (listed_every_line(search, script))
+        return text + "every line of " + names.script + lines + ".\n";
+    const ListingPoints& points = search.first_points;
+    size_t every = 0;
+    while (every < points.size() && points[every] == every + 1)
+        ++every;
+    size_t checkpoints = points.size() - every;
+    text += names.script + (every > 0 ? " after every line up to " + with_commas(every) + ", then" : "") + " at " +
+        with_commas(checkpoints) + (checkpoints == 1 ? " checkpoint" : " checkpoints") + lines +
+        "; what a line changes and a later line undoes between two checkpoints is not seen.";
+    return wrapped(text);
+}
+
+std::string describe_method(const DiffSearch& search, const Script& script)
+{
     std::string text;
-    if (search.first_points.size() == terminated)
+    if (listed_every_line(search, script))
         text = "Compared after every line";
     else
         text = "Compared after every line while avltree's tree held at most " + with_commas(small_tree) +
@@ -357,6 +382,9 @@ std::string describe_line(const DiffSearch& search, const Script& script, bool a
 {
     if (search.line == 0)
         return "at the end of its input: the script is empty.\n";
+    if (search.line_from != 0)
+        return "after one of lines " + with_commas(search.line_from) + " to " + with_commas(search.line) +
+            ", which its pipe took; which one, its answers do not show.\n";
     return std::string(search.at_end_of_input ? "at the end of its input, " : "") + "after line " +
         with_commas(search.line) + ":\n    " + shown(without_newline(script.line(search.line)), at_terminal) + "\n";
 }
@@ -385,10 +413,8 @@ bool reports_failure(const DiffSearch& search)
 std::string write_search_report(const DiffSearch& search, const Script& script, const ReportNames& names,
                                 bool at_terminal)
 {
-    if (search.outcome == DiffSearch::Outcome::agree) {
-        return names.there + " agrees with " + names.here + " on every line of " + names.script + " (" +
-            with_commas(script.lines()) + " lines).\n" + describe_method(search, script);
-    }
+    if (search.outcome == DiffSearch::Outcome::agree)
+        return describe_agreement(search, script, names) + describe_method(search, script);
     if (search.outcome == DiffSearch::Outcome::unsteady) {
         return names.there + " parted from " + names.here + " in one run and not in the next, " +
             describe_line(search, script, at_terminal) + "Its answers are not the same from one run to the next.\n" +
@@ -428,13 +454,14 @@ std::string write_failure_report(const DiffSearch& search, const Script& script,
     if (here_failed)
         return report + "\n";
     report += ", " + describe_line(search, script, at_terminal);
+    size_t first_line = search.line_from != 0 ? search.line_from : search.line;
     if (search.at_end_of_input)
         report += "It answered every line as " + names.here + " does.\n";
-    else if (search.line > 1)
-        report += "Up to line " + with_commas(search.line - 1) + " it answered as " + names.here + " does.\n";
+    else if (first_line > 1)
+        report += "Up to line " + with_commas(first_line - 1) + " it answered as " + names.here + " does.\n";
     const OtherOutput& other = failed.answers.current_other_output();
     if (other.line_count != 0) {
-        report += "For this line it wrote:\n";
+        report += search.line_from != 0 ? "For these lines it wrote:\n" : "For this line it wrote:\n";
         append_lines(&report, other, at_terminal);
     }
     if (!failed.error_tail.empty()) {

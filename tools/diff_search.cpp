@@ -45,6 +45,32 @@ Parting parting_of(const DiffRun& run)
     return find_parting(run, true, &agreed);
 }
 
+// Theirs parted in run by stopping answering: no listing of its differs
+// before, and it wrote no line that avltree never writes.
+bool stopped_answering(const DiffRun& run, const Parting& parted)
+{
+    const ProgramResult& there = *run.there;
+    return parted.ended_badly && there.end.kind == ProgramEnd::Kind::timed_out &&
+        (!there.answers.broken() || there.answers.cut_short());
+}
+
+// Ends the search at run, in which theirs stopped answering after line lo,
+// answered as avltree does: at the end of its input when it answered every
+// line, or else after the line after lo or one of the lines up to the last
+// that its pipe took.
+void end_where_it_stopped(DiffSearch* search, const Script& script, DiffRun run, size_t lo)
+{
+    search->outcome = DiffSearch::Outcome::parted;
+    if (lo == run.last) {
+        search->at_end_of_input = true;
+        search->line = lo;
+    } else {
+        search->line = std::max(last_line_taken(script, run.last, run.points, run.there->input_taken), lo + 1);
+        search->line_from = search->line > lo + 1 ? lo + 1 : 0;
+    }
+    search->report = std::move(run);
+}
+
 // Hands each program's output to its answers. Ends a program whose answers
 // want no more, and all of them once avltree's output is not its own or,
 // with stop_at_parting, once it is known where theirs parts.
@@ -189,6 +215,10 @@ DiffSearch search_difference(const Script& script, const std::vector<std::string
     // parts at the end of the input, after the last line.
     size_t lo = segment_start(first, parted.segment);
     size_t hi = segment_end(first, parted.segment);
+    if (stopped_answering(first, parted)) {
+        end_where_it_stopped(&search, script, std::move(first), lo);
+        return search;
+    }
     if (parted.ended_badly)
         hi = std::max(hi, last_line_taken(script, first.last, first.points, first.there->input_taken));
     if (hi == lo) {
@@ -212,7 +242,13 @@ DiffSearch search_difference(const Script& script, const std::vector<std::string
             search.report = std::move(probe);
             return search;
         }
-        (parting_of(probe).segment == no_segment ? lo : hi) = mid;
+        Parting probed = parting_of(probe);
+        if (probed.segment != no_segment && stopped_answering(probe, probed)) {
+            size_t answered = std::max(lo, segment_start(probe, probed.segment));
+            end_where_it_stopped(&search, script, std::move(probe), answered);
+            return search;
+        }
+        (probed.segment == no_segment ? lo : hi) = mid;
     }
     search.line = hi;
     search.report = run_both(script, hi, points_after(script, {hi - 1, hi}), here, there, timeout_seconds, false);

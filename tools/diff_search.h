@@ -14,6 +14,13 @@
 // exits with a status other than 0, or stops answering. Between listing
 // points nothing is compared, so a difference that a later line undoes
 // before the next point is not seen there.
+//
+// A program that stops answering is not run again once nothing but that
+// shows where it parts: each run that reached the line where it stops would
+// wait the whole time limit again. The line is then the one after its last
+// listing when its pipe took no more, and otherwise one of the lines its pipe
+// took after that: a program that holds its answers back loses them when it
+// is ended.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +68,9 @@ struct DiffSearch {
     };
     Outcome outcome = Outcome::agree;
     size_t line = 0;
+    // When theirs stopped answering after one of several lines, which it
+    // can't tell: the first of them (line is the last); 0 otherwise.
+    size_t line_from = 0;
     bool at_end_of_input = false;  // they part after line, at the end of their input
     DiffRun report;
     // How it searched: the listing points of the first run, and the lines

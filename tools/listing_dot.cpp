@@ -154,23 +154,48 @@ void write_position(Text& out, const Geometry& geometry, const Placement& placem
     out << "pos=\"" << x << ',' << y << "!\"";
 }
 
+// The length of the UTF-8 character that text begins with, when it is one
+// that XML allows; 0 when it begins with a control byte, with bytes that
+// are not UTF-8 (among them overlong forms, surrogates and code points past
+// U+10FFFF, which the ranges of the second byte rule out), or with U+FFFE or
+// U+FFFF.
+size_t xml_character_length(std::string_view text)
+{
+    auto byte = [text](size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0; };
+    unsigned char first = byte(0);
+    if (first < 0x80)
+        return first >= 0x20 && first != 0x7f ? 1 : 0;
+    size_t length = first >= 0xc2 && first < 0xe0 ? 2
+        : first >= 0xe0 && first < 0xf0           ? 3
+        : first >= 0xf0 && first < 0xf5           ? 4
+                                                  : 0;
+    unsigned char low = first == 0xe0 ? 0xa0 : first == 0xf0 ? 0x90 : 0x80;
+    unsigned char high = first == 0xed ? 0x9f : first == 0xf4 ? 0x8f : 0xbf;
+    if (length == 0 || byte(1) < low || byte(1) > high)
+        return 0;
+    for (size_t k = 2; k < length; ++k) {
+        if ((byte(k) & 0xc0) != 0x80)
+            return 0;
+    }
+    if (first == 0xef && byte(1) == 0xbf && byte(2) >= 0xbe)
+        return 0;
+    return length;
+}
+
 // A DOT string's text, shown as it is: quotes and backslashes escaped, "&"
-// as "&amp;" (Graphviz reads entities such as "&lt;" in a label), control
-// bytes and bytes that are not UTF-8 as "?".
+// as "&amp;" (Graphviz reads entities such as "&lt;" in a label). Each byte
+// of what is not a character that XML allows, which Graphviz would copy into
+// an SVG picture that no XML reader then reads, is shown as its escape, such
+// as \x01 or \xff.
 void write_escaped(Text& out, std::string_view text)
 {
+    constexpr char hex[] = "0123456789abcdef";
     for (size_t i = 0; i < text.size();) {
+        size_t length = xml_character_length(text.substr(i));
         auto byte = static_cast<unsigned char>(text[i]);
-        size_t length = byte < 0x80       ? 1
-            : byte >= 0xc2 && byte < 0xe0 ? 2
-            : byte >= 0xe0 && byte < 0xf0 ? 3
-            : byte >= 0xf0 && byte < 0xf5 ? 4
-                                          : 0;
-        bool whole = length > 0 && i + length <= text.size();
-        for (size_t k = 1; whole && k < length; ++k)
-            whole = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
-        if (!whole || byte < 0x20 || byte == 0x7f) {
-            out << '?';
+        if (length == 0) {
+            // Two backslashes in DOT are one in the label.
+            out << "\\\\x" << hex[byte >> 4] << hex[byte & 0xf];
             ++i;
             continue;
         }

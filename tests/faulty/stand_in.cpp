@@ -7,11 +7,34 @@
 //     stand_in unended TEXT  TEXT without a newline, and ends
 //     stand_in record FILE   adds all of its input, as it came, to FILE, and
 //                            ends without writing anything
+//     stand_in silent FILE   adds a byte to FILE, and holds it open for 20
+//                            seconds, neither reading nor writing; then ends
+//     stand_in ticking TEXT  writes TEXT, then a line "tick" on standard error
+//                            every 50 ms for 20 seconds, and ends; it never
+//                            reads
+//     stand_in leaving FILE  starts "stand_in silent FILE" beside itself,
+//                            with its standard streams, and ends once that
+//                            has written to FILE
+//     stand_in trickling TEXT
+//                            writes TEXT a line every 50 ms, and ends; it
+//                            never reads
+//     stand_in dawdling      reads its input a piece every 20 ms, and ends
+//                            at its end without writing anything
+//     stand_in parrot [loud] reads its input 4 KiB at a time, and answers as
+//                            avltree does, as long as the tree is empty: "$"
+//                            for each list, WORD: not a command. for every
+//                            other line's first word; loud, it also writes
+//                            each line it read on standard error
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "dot_platform.h"
+#include "stand_in_platform.h"
 
 namespace {
 
@@ -23,6 +46,10 @@ namespace {
             _Exit(1);
     }
 }
+
+// Long enough for any test to have ended it, and short enough that one
+// that did not still ends.
+constexpr auto lifetime = std::chrono::seconds(20);
 
 }  // namespace
 
@@ -47,6 +74,77 @@ int main(int argc, char** argv)
             fwrite(chunk, 1, n, file);
         return file != nullptr && fclose(file) == 0 ? 0 : 1;
     }
-    fputs("usage: stand_in lines | line | tabs | unended TEXT | record FILE\n", stderr);
+    if (mode == "silent" && argc == 3) {
+        FILE* file = fopen(argv[2], "ab");
+        if (file == nullptr || fputc('s', file) == EOF || fflush(file) != 0)
+            return 1;
+        std::this_thread::sleep_for(lifetime);
+        return 0;
+    }
+    if (mode == "ticking" && argc == 3) {
+        fputs(argv[2], stdout);
+        fflush(stdout);
+        constexpr auto interval = std::chrono::milliseconds(50);
+        for (auto ticks = lifetime / interval; ticks > 0; --ticks) {
+            // Windows' C runtime buffers standard error on a pipe.
+            fputs("tick\n", stderr);
+            fflush(stderr);
+            std::this_thread::sleep_for(interval);
+        }
+        return 0;
+    }
+    if (mode == "trickling" && argc == 3) {
+        for (std::string_view text = argv[2]; !text.empty();) {
+            size_t line = std::min(text.find('\n'), text.size() - 1) + 1;
+            fwrite(text.data(), 1, line, stdout);
+            fflush(stdout);
+            text.remove_prefix(line);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return 0;
+    }
+    if (mode == "dawdling") {
+        read_stream_as_bytes(stdin);
+        char piece[4096];
+        while (fread(piece, 1, sizeof piece, stdin) == sizeof piece)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return 0;
+    }
+    if (mode == "parrot") {
+        bool loud = argc == 3 && std::string_view(argv[2]) == "loud";
+        setvbuf(stdin, nullptr, _IOFBF, 4096);
+        char line[1024];
+        while (fgets(line, sizeof line, stdin) != nullptr) {
+            if (loud)
+                fputs(line, stderr);
+            std::string_view text = line;
+            text.remove_suffix(text.ends_with('\n') ? 1 : 0);
+            text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+            std::string_view word = text.substr(0, text.find(' '));
+            if (word == "list")
+                fputs("$\n", stdout);
+            else if (!word.empty())
+                printf("%.*s: not a command.\n", static_cast<int>(word.size()), word.data());
+        }
+        return 0;
+    }
+    if (mode == "leaving" && argc == 3) {
+        if (!start_beside({argv[0], "silent", argv[2]}))
+            return 1;
+        constexpr auto interval = std::chrono::milliseconds(10);
+        for (auto tries = lifetime / interval; tries > 0; --tries) {
+            FILE* file = fopen(argv[2], "rb");
+            bool written = file != nullptr && fgetc(file) != EOF;
+            if (file != nullptr)
+                fclose(file);
+            if (written)
+                return 0;
+            std::this_thread::sleep_for(interval);
+        }
+        return 1;
+    }
+    fputs("usage: stand_in lines | line | tabs | unended TEXT | record FILE | silent FILE | ticking TEXT\n"
+          "       | leaving FILE | trickling TEXT | dawdling | parrot [loud]\n",
+          stderr);
     return 2;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <random>
 
 ProgramResult run_program(const std::vector<std::string>& command, const std::string& input,
                           const std::vector<std::pair<std::string, std::string>>& env)
@@ -13,7 +14,9 @@ ProgramResult run_program(const std::vector<std::string>& command, const std::st
 
 std::string scratch_path(const std::string& name)
 {
-    return testing::TempDir() + std::to_string(getpid()) + "-" + name;
+    // Test runs in pid namespaces of their own have the same few pids.
+    static const std::string process = std::to_string(getpid()) + "-" + std::to_string(std::random_device{}());
+    return testing::TempDir() + process + "-" + name;
 }
 
 std::string write_scratch_file(const std::string& name, const std::string& text)

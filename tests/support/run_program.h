@@ -81,8 +81,9 @@ int pipe_without_reader();
 void make_system_calls_fail(const StreamSetup& streams);
 
 /// A path for a scratch file of this test process: in the temporary
-/// directory, with the process's id in its name, so that test runs side by
-/// side never share one.
+/// directory, with the process's id and a random number in its name, so
+/// that test runs side by side never share one, in pid namespaces of their
+/// own too.
 std::string scratch_path(const std::string& name);
 
 /// Writes text to a new scratch file (see scratch_path); its path.

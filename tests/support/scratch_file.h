@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "run_program.h"
@@ -16,6 +17,13 @@ struct ScratchFile {
         std::ofstream(path, std::ios::binary) << text;
     }
     ~ScratchFile() { std::remove(path.c_str()); }
+
+    /// What the file holds now.
+    std::string contents() const
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
 
