@@ -33,7 +33,7 @@
 #include <string_view>
 #include <thread>
 
-#include "dot_platform.h"
+#include "tool_platform.h"
 #include "stand_in_platform.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dot_platform.h"
+#include "tool_platform.h"
 #include "line_input.h"
 #include "listing_dot.h"
 #include "listing_reader.h"

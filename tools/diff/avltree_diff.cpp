@@ -21,7 +21,7 @@
 #include "diff_report.h"
 #include "diff_script.h"
 #include "diff_search.h"
-#include "dot_platform.h"
+#include "tool_platform.h"
 #include "listing_dot.h"
 #include "stream_output.h"
 #include "syserror.h"
