@@ -9,7 +9,6 @@
 // started or that crashes, exits early or stops answering, or a report that
 // can't be written.
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -21,11 +20,13 @@
 #include "diff_report.h"
 #include "diff_script.h"
 #include "diff_search.h"
-#include "tool_platform.h"
 #include "listing_dot.h"
 #include "stream_output.h"
 #include "syserror.h"
 #include "terminal.h"
+#include "tool_messages.h"
+#include "tool_numbers.h"
+#include "tool_platform.h"
 
 namespace {
 
@@ -69,37 +70,16 @@ struct Options {
     double timeout = default_timeout;
 };
 
-// How a name shows in a message: control bytes as C escapes, so that every
-// message keeps its lines.
-std::string shown_name(std::string_view name)
-{
-    if (name == "-")
-        return "standard input";
-    std::string shown;
-    for (char c : name) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7f) {
-            shown += c;
-        } else {
-            char escape[8];
-            snprintf(escape, sizeof escape, "\\x%02x", byte);
-            shown += escape;
-        }
-    }
-    return shown;
-}
-
 bool usage_error(const std::string& what, int* status)
 {
-    fprintf(stderr, "avltree-diff: %s; try avltree-diff --help\n", what.c_str());
-    *status = 2;
+    write_tool_message("avltree-diff", usage_error_message("avltree-diff", what));
+    *status = usage_error_status;
     return false;
 }
 
 bool parse_timeout(std::string_view text, double* seconds)
 {
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *seconds);
-    return error == std::errc() && end == text.data() + text.size() && *seconds > 0 && *seconds <= longest_timeout;
+    return parse_decimal(text, seconds) && *seconds > 0 && *seconds <= longest_timeout;
 }
 
 // Writes text to standard output; false, with the message written, when it

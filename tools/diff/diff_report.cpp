@@ -5,17 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "tool_numbers.h"
 #include "tree_diff.h"
 
 namespace {
-
-std::string with_commas(uint64_t number)
-{
-    std::string digits = std::to_string(number);
-    for (size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return digits;
-}
 
 // Bytes a program wrote, or a line of the script, as the report shows them.
 std::string shown(std::string_view bytes, bool at_terminal)
