@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -338,7 +339,8 @@ void append_two_decimals(std::string* text, double number)
     }
     // rounded is mantissa * 2^binary exactly; its hundredths, to the nearest
     // and ties to even, are those of mantissa * 100 * 2^binary.
-    auto bits = std::bit_cast<uint64_t>(rounded);
+    uint64_t bits;
+    memcpy(&bits, &rounded, sizeof bits);
     auto biased = static_cast<int>(bits >> 52 & 0x7ff);
     uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
     if (biased != 0)
