@@ -5,22 +5,22 @@
 #include <string_view>
 #include <vector>
 
+#include "output_format.h"
 #include "tool_numbers.h"
 #include "tree_diff.h"
 
 namespace {
 
-// Bytes a program wrote, or a line of the script, as the report shows them.
+// Bytes a program wrote, or a line of the script, as the report shows them:
+// at a terminal in their caret form, as avltree shows a word there.
 std::string shown(std::string_view bytes, bool at_terminal)
 {
+    if (!at_terminal)
+        return std::string(bytes);
     std::string text;
     for (char c : bytes) {
-        auto byte = static_cast<unsigned char>(c);
-        if (at_terminal && (byte < 0x20 || byte == 0x7f)) {
-            text += '^';
-            byte ^= 0x40;
-        }
-        text += static_cast<char>(byte);
+        char form[2];
+        text.append(form, write_caret_form(form, c));
     }
     return text;
 }
