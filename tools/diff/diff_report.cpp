@@ -434,7 +434,7 @@ std::string write_failure_report(const DiffSearch& search, const Script& script,
     bool here_failed = search.outcome == DiffSearch::Outcome::here_failed;
     const ProgramResult& failed = here_failed ? *search.report.here : *search.report.there;
     const std::string& name = here_failed ? names.here : names.there;
-    std::string report = "avltree-diff: ";
+    std::string report;
     if (failed.end.kind == ProgramEnd::Kind::not_started)
         return report + "cannot start " + name + ": " + failed.end.why + "\n";
     if (!ended_well(failed.end))

@@ -38,7 +38,8 @@ std::string write_search_report(const DiffSearch& search, const Script& script, 
 /// it crashed, exited early or stopped answering there, or avltree failed.
 bool reports_failure(const DiffSearch& search);
 
-/// For standard error: why the programs could not be compared further.
+/// For standard error, after avltree-diff's name: why the programs could not
+/// be compared further.
 std::string write_failure_report(const DiffSearch& search, const Script& script, const ReportNames& names,
                                  bool at_terminal);
 

@@ -102,16 +102,16 @@ private:
 
 // With stop_at_parting, the run ends as soon as it is known where theirs
 // parts.
-DiffRun run_both(const Script& script, size_t last, const ListingPoints& points, const std::vector<std::string>& here,
-                 const std::vector<std::string>& there, double timeout_seconds, bool stop_at_parting = true)
+DiffRun run_both(const Script& script, const DiffPrograms& programs, size_t last, const ListingPoints& points,
+                 bool stop_at_parting = true)
 {
     DiffRun run{last, points, nullptr, nullptr};
     run.here = std::make_unique<ProgramResult>(ProgramResult{{script, last, points}, {}, 0, {}});
     run.there = std::make_unique<ProgramResult>(ProgramResult{{script, last, points}, {}, 0, {}});
     std::string input = make_run_input(script, last, points);
-    std::vector<ProgramRun> runs = {{here, input, {}}, {there, input, {}}};
+    std::vector<ProgramRun> runs = {{programs.here, input, {}}, {programs.there, input, {}}};
     RunSink sink(run, stop_at_parting);
-    run_programs(runs, sink, timeout_seconds);
+    run_programs(runs, sink, programs.timeout_seconds);
     for (size_t i = 0; i < 2; ++i) {
         ProgramResult& result = i == 0 ? *run.here : *run.there;
         result.end = runs[i].end;
@@ -197,12 +197,11 @@ bool holds_final_segment(const DiffRun& run, const ProgramResult& program)
         program.answers.segments().size() == run.points.size();
 }
 
-DiffSearch search_difference(const Script& script, const std::vector<std::string>& here,
-                             const std::vector<std::string>& there, double timeout_seconds)
+DiffSearch search_difference(const Script& script, const DiffPrograms& programs)
 {
     DiffSearch search;
     search.first_points = plan_listing_points(script);
-    DiffRun first = run_both(script, script.lines(), search.first_points, here, there, timeout_seconds);
+    DiffRun first = run_both(script, programs, script.lines(), search.first_points);
     if (here_failed(first)) {
         search.outcome = DiffSearch::Outcome::here_failed;
         search.report = std::move(first);
@@ -235,7 +234,7 @@ DiffSearch search_difference(const Script& script, const std::vector<std::string
     search.bisect_hi = hi;
     while (hi - lo > 1) {
         size_t mid = lo + (hi - lo) / 2;
-        DiffRun probe = run_both(script, mid, points_after(script, {mid}), here, there, timeout_seconds);
+        DiffRun probe = run_both(script, programs, mid, points_after(script, {mid}));
         ++search.probes;
         if (here_failed(probe)) {
             search.outcome = DiffSearch::Outcome::here_failed;
@@ -251,7 +250,7 @@ DiffSearch search_difference(const Script& script, const std::vector<std::string
         (probed.segment == no_segment ? lo : hi) = mid;
     }
     search.line = hi;
-    search.report = run_both(script, hi, points_after(script, {hi - 1, hi}), here, there, timeout_seconds, false);
+    search.report = run_both(script, programs, hi, points_after(script, {hi - 1, hi}), false);
     if (here_failed(search.report)) {
         search.outcome = DiffSearch::Outcome::here_failed;
         return search;

@@ -81,10 +81,16 @@ struct DiffSearch {
     int probes = 0;
 };
 
-/// Runs here (avltree) and there (theirs, as the user gave it) on script
-/// under the time limit.
-DiffSearch search_difference(const Script& script, const std::vector<std::string>& here,
-                             const std::vector<std::string>& there, double timeout_seconds);
+/// The programs a search runs, each a command's words, and the time limit
+/// of every run (diff_platform.h's run_programs).
+struct DiffPrograms {
+    std::vector<std::string> here;   // avltree
+    std::vector<std::string> there;  // theirs, as the user gave it
+    double timeout_seconds;
+};
+
+/// Runs both programs on script.
+DiffSearch search_difference(const Script& script, const DiffPrograms& programs);
 
 /// In a run: the segment of the last line, that is the last listing point's
 /// when the run lists after its last line, and otherwise the tail.
