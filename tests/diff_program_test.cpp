@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -150,7 +151,7 @@ TEST(DiffProgramTest, FindsEachFaultyProgramsFaultAtItsLine)
          "insert 1\n",
          {},
          1,
-         ", at the end of its input, after line 1:\n    insert 1\n",
+         ", at the end of its input, after line 1:\n    insert 1\n\nAt the end of the input, after the last listing:\n",
          {"At the end of the input, after the last listing:\n    avltree:\n        (nothing)\n    PROGRAM:\n"
           "        bye: not a command.\n"}},
         // Its answers held back are lost when it is ended, and it is not
@@ -204,6 +205,9 @@ TEST(DiffProgramTest, ReportsTheTreesSidewaysWithTheNodeMarked)
               "\n"
               "A value in another place, at root: 1 here, 3 there.\n"
               "Both trees hold the same values, in the same order.\n"
+              "At this delete of a node with two children, avltree moves the in-order\n"
+              "predecessor's value into it, 1, the largest value to its left; theirs moved\n"
+              "the in-order successor's, 3, the smallest value to its right.\n"
               "\n"
               "Here, avltree's tree after line 4:\n"
               "\t$\n"
@@ -269,6 +273,41 @@ TEST(DiffProgramTest, ReportsOutputWithoutEndOrNewline)
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_THAT(result.out, HasSubstr("after line 1:\n    insert 1\n"));
         EXPECT_THAT(result.out, HasSubstr(c.says));
+    }
+}
+
+// A program that parts: the report says what differs, what it wrote at the
+// end of its input, and how it ended when it ended badly, each a paragraph
+// of its own.
+TEST(DiffProgramTest, SaysWhatDiffersAndHowItEndedInParagraphs)
+{
+    struct Case {
+        const char* name;
+        std::string status;
+        std::string output;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a line avltree never writes", "3", "\t$\n1x\n",
+         "(neither \"$\" nor a value):\n        1x\n\nThen PROGRAM exited with status 3.\n\nCompared after every "
+         "line.\n"},
+        {"a line deeper than the tree can be", "4", "\t$\n1\n\t\t$\n",
+         "can make):\n        \t\t$\n\nThen PROGRAM exited with status 4.\n\nCompared after every line.\n"},
+        {"another tree", "3", "\t$\n5\n\t$\n",
+         "\t$\n5    <-- 5 there\n\t$\n\nThen PROGRAM exited with status 3.\n\nCompared after every line.\n"},
+        {"another tree, and an answer at the end", "0", "\t$\n5\n\t$\nbye: not a command.\n",
+         "\t$\n5    <-- 5 there\n\t$\n\nAt the end of the input, after the last listing:\n    avltree:\n"
+         "        (nothing)\n    PROGRAM:\n        bye: not a command.\n\nCompared after every line.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramResult result = run_diff("insert 1\n", {AVLTREE_STAND_IN, "exiting", c.status, c.output});
+        std::string report = result.out;
+        for (size_t at; (at = report.find(AVLTREE_STAND_IN)) != std::string::npos;)
+            report.replace(at, std::string_view(AVLTREE_STAND_IN).size(), "PROGRAM");
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_THAT(report, HasSubstr("PROGRAM parts from avltree on "));
+        EXPECT_THAT(report, testing::EndsWith(c.says));
     }
 }
 
@@ -440,6 +479,25 @@ TEST(DiffProgramTest, DrawsBothTreesAsOneGraph)
     EXPECT_EQ(read_file(none.path), "untouched");
 }
 
+// An avltree-diff whose avltree beside it is no program names the path it
+// tried.
+TEST(DiffProgramTest, NamesTheAvltreeItCannotStart)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = scratch_path("diff-beside");
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    const fs::path diff = folder / ("avltree-diff" AVLTREE_EXECUTABLE_SUFFIX);
+    const fs::path here = folder / ("avltree" AVLTREE_EXECUTABLE_SUFFIX);
+    fs::copy_file(AVLTREE_DIFF_PROGRAM, diff);
+    std::ofstream(here) << "no program\n";
+    ScratchFile script("diff-script.txt", "insert 1\n");
+    ProgramResult result = run_program({diff.string(), script.path, "--", AVLTREE_PROGRAM}, "");
+    EXPECT_THAT(result.err, HasSubstr("avltree-diff: cannot start avltree at " + here.string() + ": "));
+    EXPECT_EQ(result.exit_status, 2);
+    fs::remove_all(folder);
+}
+
 TEST(DiffProgramTest, RefusesWhatItCannotRun)
 {
     struct Case {
@@ -498,7 +556,7 @@ TEST(DiffProgramTest, RefusesWhatItCannotRun)
     ProgramResult longest =
         run_program({AVLTREE_DIFF_PROGRAM, "-", "--", AVLTREE_PROGRAM}, std::string(longest_script, ' '));
     EXPECT_EQ(longest.err, "");
-    EXPECT_THAT(longest.out, HasSubstr(" agrees with avltree on every line of standard input (1 lines).\n"));
+    EXPECT_THAT(longest.out, HasSubstr(" agrees with avltree on every line of standard input (1 line).\n"));
     EXPECT_EQ(longest.exit_status, 0);
     ProgramResult help = run_program({AVLTREE_DIFF_PROGRAM, "--help"}, "");
     EXPECT_THAT(help.out, HasSubstr("Usage: avltree-diff [OPTION]... SCRIPT -- PROGRAM [ARGUMENT]...\n"));

@@ -5,6 +5,8 @@
 //     stand_in line          one line without end
 //     stand_in tabs          tabs without end
 //     stand_in unended TEXT  TEXT without a newline, and ends
+//     stand_in exiting STATUS TEXT
+//                            TEXT, and exits with STATUS; it never reads
 //     stand_in record FILE   adds all of its input, as it came, to FILE, and
 //                            ends without writing anything
 //     stand_in silent FILE   adds a byte to FILE, and holds it open for 20
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -65,6 +68,11 @@ int main(int argc, char** argv)
     if (mode == "unended" && argc == 3) {
         fputs(argv[2], stdout);
         return 0;
+    }
+    if (mode == "exiting" && argc == 4) {
+        fputs(argv[3], stdout);
+        fflush(stdout);
+        return atoi(argv[2]);
     }
     if (mode == "record" && argc == 3) {
         read_stream_as_bytes(stdin);

@@ -212,7 +212,7 @@ int run(int argc, char** argv)
     programs.here = {here};
     Script script(std::move(bytes));
     DiffSearch search = search_difference(script, programs);
-    ReportNames names{shown_name(options.script_path), "avltree", shown_name(options.program[0])};
+    ReportNames names{shown_name(options.script_path), "avltree", shown_name(options.program[0]), shown_name(here)};
     if (reports_failure(search)) {
         fail(write_failure_report(search, script, names, is_terminal(stderr)));
         return failure_status;

@@ -67,6 +67,17 @@ std::string value_text(const ListedTree& tree, int32_t node)
     return node < 0 ? "nothing" : std::to_string(tree.nodes[static_cast<size_t>(node)].value);
 }
 
+// "1 value", "2 values"; and the same for lines.
+std::string values_count(uint64_t count)
+{
+    return with_commas(count) + (count == 1 ? " value" : " values");
+}
+
+std::string lines_count(uint64_t count)
+{
+    return with_commas(count) + (count == 1 ? " line" : " lines");
+}
+
 std::string list_values(const std::vector<int32_t>& values, uint64_t count)
 {
     std::string text;
@@ -247,9 +258,22 @@ void describe_tail(std::string* report, const LineAnswers& line, const ReportNam
     append_lines(report, line.there.current_other_output(), at_terminal);
 }
 
+// Whether, at a line that deleted a value, their tree holds where ours
+// parts the value that follows ours' there in order: the deleted node's
+// in-order successor moved up into its place, where avltree moves its
+// predecessor.
+bool took_successor(const TreeDifference& d, const ListedTree& here, const ListedTree& there, bool line_deleted)
+{
+    if (!line_deleted || d.kind != DifferenceKind::value_elsewhere || d.here < 0 || d.there < 0 ||
+        d.only_here_count != 0 || d.only_there_count != 0)
+        return false;
+    size_t next = static_cast<size_t>(d.here) + 1;
+    return next < here.nodes.size() && here.nodes[next].value == there.nodes[static_cast<size_t>(d.there)].value;
+}
+
 // The sentences that say what kind of difference there is.
 std::string describe_kind(const TreeDifference& d, const ListedTree& here, const ListedTree& there,
-                          const ReportNames& names)
+                          const ReportNames& names, bool line_deleted)
 {
     std::string where =
         describe_path(d.path) + ": " + value_text(here, d.here) + " here, " + value_text(there, d.there) + " there.";
@@ -258,17 +282,22 @@ std::string describe_kind(const TreeDifference& d, const ListedTree& here, const
     case DifferenceKind::none:
         return {};
     case DifferenceKind::subtree_missing:
-        text = "A subtree missing: their tree holds " + with_commas(there.nodes.size()) + " values, ours " +
+        text = "A subtree missing: their tree holds " + values_count(there.nodes.size()) + ", ours " +
             with_commas(here.nodes.size()) + ". They part at " + where + "\n";
         break;
     case DifferenceKind::subtree_extra:
-        text = "A subtree too many: their tree holds " + with_commas(there.nodes.size()) + " values, ours " +
+        text = "A subtree too many: their tree holds " + values_count(there.nodes.size()) + ", ours " +
             with_commas(here.nodes.size()) + ". They part at " + where + "\n";
         break;
     case DifferenceKind::value_elsewhere:
         text = "A value in another place, at " + where + "\n";
         if (d.only_here_count == 0 && d.out_of_order < 0)
             text += "Both trees hold the same values, in the same order.\n";
+        if (took_successor(d, here, there, line_deleted))
+            text += "At this delete of a node with two children, " + names.here +
+                " moves the in-order predecessor's value into it, " + value_text(here, d.here) +
+                ", the largest value to its left; theirs moved the in-order successor's, " +
+                value_text(there, d.there) + ", the smallest value to its right.\n";
         break;
     case DifferenceKind::balance_broken:
         text = "A height off by one, seen as a balance rule broken in their tree. They part at " + where + "\n";
@@ -303,14 +332,16 @@ std::string describe_kind(const TreeDifference& d, const ListedTree& here, const
     return text;
 }
 
-void describe_trees(std::string* report, const LineAnswers& line, const ReportNames& names, size_t line_number)
+void describe_trees(std::string* report, const LineAnswers& line, const ReportNames& names, const Script& script,
+                    size_t line_number)
 {
     const ListedTree& here = line.here.last_tree();
     const ListedTree& there = line.there.last_tree();
     TreeDifference d = compare_trees(here, there);
     if (d.kind == DifferenceKind::none)
         return;
-    *report += wrapped(describe_kind(d, here, there, names));
+    bool deleted = line_number > 1 && script.foreseen_size(line_number) < script.foreseen_size(line_number - 1);
+    *report += wrapped(describe_kind(d, here, there, names, deleted));
     std::vector<LineMark> here_marks = {{d.path, value_text(here, d.here) + " here"}};
     std::vector<LineMark> there_marks = {{d.path, value_text(there, d.there) + " there"}};
     if (d.unbalanced >= 0 && d.unbalanced_path != d.path)
@@ -340,7 +371,7 @@ bool listed_every_line(const DiffSearch& search, const Script& script)
 std::string describe_agreement(const DiffSearch& search, const Script& script, const ReportNames& names)
 {
     std::string text = names.there + " agrees with " + names.here + " on ";
-    std::string lines = " (" + with_commas(script.lines()) + " lines)";
+    std::string lines = " (" + lines_count(script.lines()) + ")";
     if (listed_every_line(search, script))
         return text + "every line of " + names.script + lines + ".\n";
     const ListingPoints& points = search.first_points;
@@ -414,18 +445,30 @@ std::string write_search_report(const DiffSearch& search, const Script& script, 
             describe_method(search, script);
     }
     LineAnswers line(search);
+    // Its paragraphs, each after a blank line.
     std::string report = names.there + " parts from " + names.here + " on " + names.script + ", " +
-        describe_line(search, script, at_terminal) + "\n";
+        describe_line(search, script, at_terminal);
+    auto paragraph = [&report](std::string text) {
+        if (!text.empty())
+            report += "\n" + text;
+    };
+    std::string text;
     if (line.other_differs())
-        describe_other_output(&report, line, names, at_terminal);
+        describe_other_output(&text, line, names, at_terminal);
+    paragraph(std::move(text));
+    text.clear();
     if (line.here_tree && line.there_tree)
-        describe_trees(&report, line, names, search.line);
+        describe_trees(&text, line, names, script, search.line);
+    paragraph(std::move(text));
+    text.clear();
     if (line.tail_differs())
-        describe_tail(&report, line, names, at_terminal);
+        describe_tail(&text, line, names, at_terminal);
+    paragraph(std::move(text));
     const ProgramEnd& end = search.report.there->end;
     if (!ended_well(end) && end.kind != ProgramEnd::Kind::stopped)
-        report += "Then " + names.there + " " + describe_program_end(end) + ".\n";
-    return report + "\n" + describe_method(search, script);
+        paragraph("Then " + names.there + " " + describe_program_end(end) + ".\n");
+    paragraph(describe_method(search, script));
+    return report;
 }
 
 std::string write_failure_report(const DiffSearch& search, const Script& script, const ReportNames& names,
@@ -436,7 +479,8 @@ std::string write_failure_report(const DiffSearch& search, const Script& script,
     const std::string& name = here_failed ? names.here : names.there;
     std::string report;
     if (failed.end.kind == ProgramEnd::Kind::not_started)
-        return report + "cannot start " + name + ": " + failed.end.why + "\n";
+        return report + "cannot start " + name + (here_failed ? " at " + names.here_path : "") + ": " + failed.end.why +
+            "\n";
     if (!ended_well(failed.end))
         report += name + " " + describe_program_end(failed.end);
     else if (failed.answers.broken())

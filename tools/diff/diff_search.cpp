@@ -91,13 +91,22 @@ public:
         if (run_.here->answers.broken() ||
             (stop_at_parting_ && find_parting(run_, false, &agreed_).segment != no_segment))
             return Wish::end_all;
-        return result.answers.wants_more() ? Wish::more : Wish::end_program;
+        if (result.answers.wants_more())
+            return Wish::more;
+        // The report's run reads on what theirs writes after a line that
+        // avltree never writes, up to an allowance, so that the report can
+        // say how it ended.
+        drained_ += bytes.size();
+        return !stop_at_parting_ && program == 1 && drained_ <= drain_allowance ? Wish::more : Wish::end_program;
     }
 
 private:
+    static constexpr size_t drain_allowance = size_t{1} << 20;
+
     DiffRun& run_;
     bool stop_at_parting_;
     size_t agreed_ = 0;
+    size_t drained_ = 0;
 };
 
 // With stop_at_parting, the run ends as soon as it is known where theirs
