@@ -309,6 +309,10 @@ TEST(DiffProgramTest, SaysWhatDiffersAndHowItEndedInParagraphs)
         EXPECT_THAT(report, HasSubstr("PROGRAM parts from avltree on "));
         EXPECT_THAT(report, testing::EndsWith(c.says));
     }
+    // One value, not "1 values".
+    ProgramResult one =
+        run_diff("insert 1\ninsert 2\n", {AVLTREE_STAND_IN, "exiting", "0", "\t$\n1\n\t$\n\t$\n1\n\t$\n"});
+    EXPECT_THAT(one.out, HasSubstr("\nA subtree missing: their tree holds 1 value, ours 2. They part at root, right:"));
 }
 
 // Where the programs agree, the report says on which lines it compared them:
