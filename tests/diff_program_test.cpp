@@ -452,7 +452,7 @@ TEST(DiffProgramTest, RunsAProgramThatStopsAnsweringOnce)
 // 100,000 distinct values inserted, and at line 60,001 the value of line 1
 // once more: the trees are listed at checkpoints, and the line is found by
 // bisection.
-TEST(DiffProgramTest, BisectsALongScriptToItsLine)
+TEST(DiffProgramTest, FindsALongScriptsLineListingAfterEveryLineWhereTheyPart)
 {
     std::string script;
     for (int i = 0; i < 100000; ++i)
@@ -460,8 +460,23 @@ TEST(DiffProgramTest, BisectsALongScriptToItsLine)
     ProgramResult result = run_diff(script, {faulty("equal_right")});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_THAT(result.out, HasSubstr(", after line 60,001:\n    insert 0\n\nEqual values placed on the other side"));
-    EXPECT_THAT(flowed(result.out), HasSubstr("at checkpoints beyond"));
-    EXPECT_THAT(flowed(result.out), HasSubstr(" by bisection, in "));
+    EXPECT_THAT(flowed(result.out),
+                HasSubstr("Listed after every line up to 1,000, then at 35 checkpoints; then, where they parted, at "
+                          "checkpoints again in 2 runs, and after every line from line 59,986 to line 60,003; what "
+                          "a line changes and a later line undoes between two checkpoints is not seen."));
+}
+
+// Between two checkpoints, a difference that a later line undoes, and one
+// that stays: the line found is the first after which the trees differ.
+TEST(DiffProgramTest, FindsTheFirstDifferenceBetweenCheckpointsThoughALaterLineUndoesIt)
+{
+    // A full tree, whose leaf 1 takes an equal value on the other side for
+    // one line; then blank lines, and an equal value for good.
+    std::string script = inserts(1, 4095) + "insert 1\ndelete 1\n" + std::string(60, '\n') + "insert 4095\n";
+    ProgramResult result = run_diff(script, {faulty("equal_right")});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_THAT(result.out, HasSubstr(", after line 4,096:\n    insert 1\n\nEqual values placed on the other side"));
+    EXPECT_THAT(flowed(result.out), HasSubstr(" and after every line from line 4,095 to line 4,096; "));
 }
 
 TEST(DiffProgramTest, DrawsBothTreesAsOneGraph)

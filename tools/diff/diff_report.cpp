@@ -366,6 +366,23 @@ bool listed_every_line(const DiffSearch& search, const Script& script)
     return search.first_points.size() == terminated;
 }
 
+// The lines after which the first run listed: "after every line up to N,
+// then at K checkpoints", or "at K checkpoints" when the first tree was
+// already large.
+std::string listed_up_to_checkpoints(const DiffSearch& search)
+{
+    const ListingPoints& points = search.first_points;
+    size_t every = 0;
+    while (every < points.size() && points[every] == every + 1)
+        ++every;
+    size_t checkpoints = points.size() - every;
+    return (every > 0 ? "after every line up to " + with_commas(every) + ", then " : std::string()) + "at " +
+        with_commas(checkpoints) + (checkpoints == 1 ? " checkpoint" : " checkpoints");
+}
+
+constexpr std::string_view unseen_between_checkpoints =
+    "what a line changes and a later line undoes between two checkpoints is not seen";
+
 // That the programs agree, on the lines compared: every line, or every line
 // up to one and then the checkpoints after it.
 std::string describe_agreement(const DiffSearch& search, const Script& script, const ReportNames& names)
@@ -374,31 +391,38 @@ std::string describe_agreement(const DiffSearch& search, const Script& script, c
     std::string lines = " (" + lines_count(script.lines()) + ")";
     if (listed_every_line(search, script))
         return text + "every line of " + names.script + lines + ".\n";
-    const ListingPoints& points = search.first_points;
-    size_t every = 0;
-    while (every < points.size() && points[every] == every + 1)
-        ++every;
-    size_t checkpoints = points.size() - every;
-    text += names.script + (every > 0 ? " after every line up to " + with_commas(every) + ", then" : "") + " at " +
-        with_commas(checkpoints) + (checkpoints == 1 ? " checkpoint" : " checkpoints") + lines +
-        "; what a line changes and a later line undoes between two checkpoints is not seen.";
+    text += names.script + " " + listed_up_to_checkpoints(search) + lines + "; " +
+        std::string(unseen_between_checkpoints) + ".";
     return wrapped(text);
 }
 
 std::string describe_method(const DiffSearch& search, const Script& script)
 {
+    bool every_line = listed_every_line(search, script);
     std::string text;
-    if (listed_every_line(search, script))
-        text = "Compared after every line";
-    else
-        text = "Compared after every line while avltree's tree held at most " + with_commas(small_tree) +
-            " values, and at checkpoints beyond: the first run listed the trees after " +
-            with_commas(search.first_points.size()) + " of the " + with_commas(script.lines()) + " lines";
+    if (search.outcome == DiffSearch::Outcome::agree) {
+        if (every_line)
+            return "Compared after every line.\n";
+        return wrapped("Compared after every line while avltree's tree held at most " + with_commas(small_tree) +
+                       " values, and at checkpoints beyond: the first run listed the trees after " +
+                       with_commas(search.first_points.size()) + " of the " + with_commas(script.lines()) + " lines.");
+    }
+    text = every_line ? "Compared after every line" : "Listed " + listed_up_to_checkpoints(search);
+    if (search.every_line_to != 0) {
+        text += "; then, where they parted, ";
+        if (search.narrowings > 1)
+            text += "at checkpoints again in " + with_commas(static_cast<uint64_t>(search.narrowings - 1)) +
+                (search.narrowings == 2 ? " run" : " runs") + ", and ";
+        text += "after every line from line " + with_commas(search.every_line_from) + " to line " +
+            with_commas(search.every_line_to);
+    }
     if (search.probes > 0)
         text += "; then line " + with_commas(search.line) + " was found between lines " +
             with_commas(search.bisect_lo + 1) + " and " + with_commas(search.bisect_hi) + " by bisection, in " +
             with_commas(static_cast<uint64_t>(search.probes)) + (search.probes == 1 ? " run" : " runs") +
             " of the script's first lines, each with one list at the end";
+    if (!every_line)
+        text += "; " + std::string(unseen_between_checkpoints);
     return wrapped(text + ".");
 }
 

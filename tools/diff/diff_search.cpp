@@ -168,6 +168,16 @@ ListingPoints points_after(const Script& script, std::initializer_list<size_t> l
     return points;
 }
 
+// How many values a run that lists a parting segment again may list: as
+// many as the first run listed, or the first run's allowance.
+uint64_t listing_budget(const Script& script, const ListingPoints& first_points)
+{
+    uint64_t listed = 0;
+    for (size_t point : first_points)
+        listed += script.foreseen_size(point);
+    return std::max(listed, first_listing_allowance);
+}
+
 }  // namespace
 
 bool ended_well(const ProgramEnd& end)
@@ -238,6 +248,49 @@ DiffSearch search_difference(const Script& script, const DiffPrograms& programs)
             return search;
         }
         lo = hi - 1;
+    }
+    // Where they differ in what they answered, not in how they ended, the
+    // parting segment is listed again after every line, or where that
+    // would list too many values, at checkpoints of its own, and so on
+    // down: the line found is the first whose listed trees differ.
+    const uint64_t budget = listing_budget(script, search.first_points);
+    while (!parted.ended_badly && hi - lo > 1) {
+        uint64_t largest = 1;
+        for (size_t line = lo + 1; line <= hi; ++line)
+            largest = std::max(largest, script.foreseen_size(line));
+        uint64_t can_list = std::max<uint64_t>(budget / largest, 2);
+        size_t step = static_cast<size_t>((hi - lo + can_list - 1) / can_list);
+        ListingPoints points;
+        for (size_t line = lo + step; line < hi + step; line += step) {
+            size_t point = std::min(line, hi);
+            if (script.line_ends(point))
+                points.push_back(point);
+        }
+        DiffRun run = run_both(script, programs, hi, points);
+        ++search.narrowings;
+        if (here_failed(run)) {
+            search.outcome = DiffSearch::Outcome::here_failed;
+            search.report = std::move(run);
+            return search;
+        }
+        parted = parting_of(run);
+        if (parted.segment == no_segment) {
+            // Not as in the first run: the report's run tells.
+            lo = hi - 1;
+            break;
+        }
+        size_t start = std::max(lo, segment_start(run, parted.segment));
+        if (stopped_answering(run, parted)) {
+            end_where_it_stopped(&search, script, std::move(run), start);
+            return search;
+        }
+        if (step == 1) {
+            search.every_line_from = lo + 1;
+            search.every_line_to = hi;
+        }
+        lo = start;
+        if (!parted.ended_badly)
+            hi = segment_end(run, parted.segment);
     }
     search.bisect_lo = lo;
     search.bisect_hi = hi;
