@@ -1980,6 +1980,31 @@ if (args.group === 'sizes') {
             assert.ok(sizes[zoom][6] >= 28 && sizes[zoom][6] > sizes[1][6], `${zoom * 100}%: ${JSON.stringify(sizes)}`);
     });
 
+    test('a subtrees note wider than its tree stands whole in the picture where the picture\'s width bounds the fit', async () => {
+        // A narrow window, and tall: the picture's width bounds the fit of
+        // 30 20 10's three levels, whose note is wider than them.
+        const page = await page_at({width: 260, height: 1200}, 'index.html#insert%2030%0Ainsert%2020%0Ainsert%2010');
+        await page.evaluate('window.avltree_page.go_to(2, 0)');
+        const step = (await shown(page)).kinds.indexOf('unbalanced');
+        await show_step(page, 2, step);
+        const seen = await page.evaluate(`(() => {
+            window.avltree_page.draw_now();
+            const box = (element) => {
+                const {left, top, right, bottom} = element.getBoundingClientRect();
+                return {left, top, right, bottom};
+            };
+            const picture = document.getElementById('picture');
+            const nodes = [...picture.querySelectorAll('.node rect.box')].map(box);
+            return {picture: box(picture), note: box(picture.querySelector('.note-box')),
+                text: picture.querySelector('text.note').textContent,
+                tree: {left: Math.min(...nodes.map((node) => node.left)), right: Math.max(...nodes.map((node) => node.right))}};
+        })()`);
+        assert.equal(seen.text, 'left 2, right 0: b-2');
+        assert.ok(seen.note.right - seen.note.left > seen.tree.right - seen.tree.left, JSON.stringify(seen));
+        assert.ok(inside(seen.note, seen.picture), JSON.stringify(seen));
+        await page.screenshot(path.join(args.artifacts, 'subtrees-note-narrow.png'));
+    });
+
     test('on a phone, 360×740: every control 44 pixels each way, the tree and three lines of the step text on the first screen', async () => {
         const page = await page_at({width: 360, height: 740, phone: true});
         const small = await page.evaluate(`(() => {

@@ -104,9 +104,9 @@ export class TreeView {
     zoom(factor, px = this.container.clientWidth / 2, py = this.container.clientHeight / 2) {
         const view = this.view_now();
         const scene = this.scene;
-        const least = scene ? least_zoom(scene.width, this.container.clientWidth) : 1;
+        const least = scene ? least_zoom(scene.drawn.right - scene.drawn.left, this.container.clientWidth) : 1;
         const sx = Math.min(largest_zoom, Math.max(least, view.sx * factor));
-        const sy = Math.max(scene ? this.fitted(scene).sy : 1, sx);
+        const sy = Math.max(scene ? this.fitted(scene.drawn).sy : 1, sx);
         this.user_view = view.scaled_about(sx, sy, px, py);
         this.redraw();
     }
@@ -124,7 +124,7 @@ export class TreeView {
             shown.push(scene.tree.root);
         const x = shown.reduce((sum, id) => sum + scene.x[id], 0) / shown.length;
         const y = shown.reduce((sum, id) => sum + scene.y[id], 0) / shown.length;
-        const sy = Math.max(this.fitted(scene).sy, 1);
+        const sy = Math.max(this.fitted(scene.drawn).sy, 1);
         this.user_view = new View(1, sy, this.container.clientWidth / 2 - x, this.container.clientHeight / 2 - y * sy);
         this.redraw();
     }
@@ -192,9 +192,10 @@ export class TreeView {
         return this.layer.size;
     }
 
-    // The view that fits extent ({width, height}, a scene's or a glide's).
-    fitted(extent) {
-        return fitted_view(extent, this.container.clientWidth || 300, this.container.clientHeight || 200);
+    // The view that fits box (a world box, a scene's drawn box or a
+    // glide's extent).
+    fitted(box) {
+        return fitted_view(box, this.container.clientWidth || 300, this.container.clientHeight || 200);
     }
 
     // The view of the frame shown: the reader's, or the fit of what the

@@ -49,13 +49,14 @@ View.identity = new View(1, 1, 0, 0);
 const largest_fit = 2.2;
 export const fit_margin = 12;
 
-/// The view that fits a world width by height in a picture w by h pixels:
-/// the levels fill the height, and the nodes, drawn at the scale across,
-/// fit the width and the height both.
-export function fitted_view({width, height}, w, h) {
+/// The view that fits a world box {left, top, right, bottom} in a picture w
+/// by h pixels: the levels fill the height, and the nodes, drawn at the
+/// scale across, fit the width and the height both.
+export function fitted_view({left, top, right, bottom}, w, h) {
+    const [width, height] = [right - left, bottom - top];
     const sy = Math.min(largest_fit, (h - 2 * fit_margin) / height);
     const sx = Math.min(sy, (w - 2 * fit_margin) / width);
-    return new View(sx, sy, (w - width * sx) / 2, Math.max(fit_margin, (h - height * sy) / 2));
+    return new View(sx, sy, (w - width * sx) / 2 - left * sx, Math.max(fit_margin, (h - height * sy) / 2) - top * sy);
 }
 
 /// The smallest scale across a zoom may give, for a world width in a
