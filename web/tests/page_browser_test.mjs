@@ -1729,6 +1729,41 @@ if (args.group === 'practice') {
         assert.deepEqual([(await practice(page)).question, (await practice(page)).asked, (await shown(page)).step],
             [null, 0, 0]);
     });
+
+    test('where the picture shows part of a small tree, the keys\' cursor brings each node it goes to into view', async () => {
+        // A window as short as a laptop's zoomed to 200%: fifteen nodes,
+        // drawn at a readable size, do not fit it.
+        const page = await open_page({width: 640, height: 360}, 'index.html?practise');
+        const values = [80, 40, 120, 20, 60, 100, 140, 10, 30, 50, 70, 90, 110, 130, 150];
+        await page.evaluate(`window.avltree_page.run_script(new TextEncoder().encode(${
+            JSON.stringify(values.map((value) => `insert ${value}\n`).join(''))}))`);
+        await idle(page);
+        await type_line(page, 'insert 155');
+        assert.equal((await practice(page)).question.kind, 'place');
+        await page.evaluate('document.getElementById("picture").focus()');
+        // Whether the cursor's node stands whole in the picture; and how
+        // many of the tree's nodes do.
+        const seen = () => page.evaluate(`(() => {
+            window.avltree_page.draw_now();
+            const box = (element) => element.getBoundingClientRect();
+            const inside = (inner, outer) => inner.left >= outer.left - 0.5 && inner.top >= outer.top - 0.5 &&
+                inner.right <= outer.right + 0.5 && inner.bottom <= outer.bottom + 0.5;
+            const picture = box(document.getElementById('picture'));
+            const cursor = document.querySelector('#picture .node.cursor rect.box');
+            return {cursor: cursor !== null && inside(box(cursor), picture), whole: [...document.querySelectorAll(
+                '#picture .node rect.box')].filter((node) => inside(box(node), picture)).length};
+        })()`);
+        assert.ok((await seen()).whole < values.length, 'the picture shows the whole tree');
+        // Down the left side, up again, and down the right.
+        const keys = [null, 'ArrowLeft', 'ArrowLeft', 'ArrowLeft', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowRight',
+            'ArrowRight', 'ArrowRight'];
+        for (const [at, key] of keys.entries()) {
+            if (key)
+                await page.press(key);
+            assert.ok((await seen()).cursor, `after ${at} keys: ${await text_of(page, 'practice-cursor')}`);
+        }
+        assert.match(await text_of(page, 'practice-cursor'), /^On 150, /);
+    });
 }
 
 if (args.group === 'lessons') {
@@ -1944,7 +1979,9 @@ if (args.group === 'sizes') {
         return {
             labels: [...document.querySelectorAll('#picture .node .value')].map((label) =>
                 parseFloat(getComputedStyle(label).fontSize) * label.getScreenCTM().a * devicePixelRatio),
-            nodes: [...document.querySelectorAll('#picture .node rect.box')].map(box),
+            // Each node's box, and whether the step marks it.
+            nodes: [...document.querySelectorAll('#picture .node')].map((node) => ({
+                ...box(node.querySelector('rect.box')), marked: node.classList.length > 1})),
             picture: box(document.getElementById('picture')), text: box(text),
             line_height: parseFloat(getComputedStyle(text).lineHeight),
             window: {left: 0, top: 0, right: innerWidth, bottom: innerHeight}, scrolled: scrollY,
@@ -1953,31 +1990,62 @@ if (args.group === 'sizes') {
     const inside = (inner, outer) => inner.left >= outer.left - 0.5 && inner.top >= outer.top - 0.5 &&
         inner.right <= outer.right + 0.5 && inner.bottom <= outer.bottom + 0.5;
 
-    test('zoomed to 150% and 200% at 1280×720: the tree bigger, its labels 28 pixels at least, the step text on the first screen', async () => {
-        // The labels' sizes at each step, in device pixels, by zoom.
+    // The four rotation cases, each a line from the empty tree, every step
+    // of whose last line is measured.
+    const rotation_cases = [[30, 20, 10], [30, 10, 20], [10, 20, 30], [10, 30, 20]];
+
+    // Shows in page each step of the last line of each rotation case in
+    // turn, and calls look(seen, trace, step, last) with what is measured.
+    async function measure_rotation_cases(page, look) {
+        for (const values of rotation_cases) {
+            await new_session_of(page, values.map((value) => `insert ${value}`));
+            await page.evaluate('window.avltree_page.go_to(2, 0)');
+            const count = (await shown(page)).kinds.length;
+            for (let step = 0; step < count; step++) {
+                await show_step(page, 2, step);
+                await look(await measured(page), `${values.join(' ')}, step ${step + 1}`, step, step === count - 1);
+            }
+        }
+    }
+
+    test('zoomed to 150% and 200% at 1280×720: at every step of the four rotation cases the labels 28 pixels at least, the marked nodes in the picture, the step text on the first screen', async () => {
+        // The smallest label at each step, in device pixels, by zoom; those
+        // of each case's last step.
         const sizes = {};
+        const last_sizes = {};
         for (const zoom of [1, 1.5, 2]) {
             const page = await page_at({width: 1280, height: 720, zoom});
             sizes[zoom] = [];
-            for (let step = 0; step < 7; step++) {
-                await show_step(page, 2, step);
-                const seen = await measured(page);
-                const trace = `at ${zoom * 100}%, step ${step + 1}`;
+            last_sizes[zoom] = [];
+            await measure_rotation_cases(page, async (seen, step_trace, step, last) => {
+                const trace = `at ${zoom * 100}%, ${step_trace}`;
                 assert.equal(seen.scrolled, 0, trace);
-                assert.equal(seen.nodes.length, step < 1 ? 2 : 3, trace);
-                for (const node of seen.nodes)
-                    assert.ok(inside(node, seen.picture), `${trace}: ${JSON.stringify(node)}`);
                 assert.ok(inside(seen.picture, seen.window), trace);
                 assert.ok(inside(seen.text, seen.window), `${trace}: the step's text at ${JSON.stringify(seen.text)}`);
-                sizes[zoom].push(Math.min(...seen.labels));
-            }
+                // Unzoomed, the whole tree; zoomed, where the tree no longer
+                // fits with labels that large, the nodes the step marks.
+                if (zoom === 1)
+                    assert.equal(seen.nodes.length, step < 1 ? 2 : 3, trace);
+                for (const node of seen.nodes)
+                    if (zoom === 1 || node.marked)
+                        assert.ok(inside(node, seen.picture), `${trace}: ${JSON.stringify(node)}`);
+                const smallest = Math.min(...seen.labels);
+                if (zoom > 1)
+                    assert.ok(smallest >= 28, `${trace}: labels ${smallest.toFixed(1)} pixels`);
+                sizes[zoom].push(Number(smallest.toFixed(1)));
+                if (last)
+                    last_sizes[zoom].push(smallest);
+                // The double rotation's steps, pictured.
+                if (zoom > 1 && step_trace.startsWith('30 10 20'))
+                    await page.screenshot(path.join(args.artifacts, `zoom-${zoom * 100}-step-${step + 1}.png`));
+            });
             await page.screenshot(path.join(args.artifacts, `zoom-${zoom * 100}.png`));
         }
         writeFileSync(path.join(args.artifacts, 'zoom-label-sizes.json'), JSON.stringify(sizes, null, 2));
-        // The tree the line ends with, two levels: zoomed, its labels 28
-        // pixels at least, and larger than unzoomed.
+        // The tree each case ends with, two levels: zoomed, larger than
+        // unzoomed.
         for (const zoom of [1.5, 2])
-            assert.ok(sizes[zoom][6] >= 28 && sizes[zoom][6] > sizes[1][6], `${zoom * 100}%: ${JSON.stringify(sizes)}`);
+            last_sizes[zoom].forEach((size, k) => assert.ok(size > last_sizes[1][k], `${zoom * 100}%: ${JSON.stringify(last_sizes)}`));
     });
 
     test('a subtrees note wider than its tree stands whole in the picture where the picture\'s width bounds the fit', async () => {
@@ -2022,18 +2090,16 @@ if (args.group === 'sizes') {
             return small;
         })()`);
         assert.deepEqual(small, []);
-        for (const step of [0, 4, 6]) {
-            await show_step(page, 2, step);
-            const seen = await measured(page);
-            assert.equal(seen.scrolled, 0);
-            assert.ok(inside(seen.picture, seen.window), `step ${step + 1}: the picture`);
+        await page.screenshot(path.join(args.artifacts, 'phone-360x740.png'));
+        await measure_rotation_cases(page, (seen, trace) => {
+            assert.equal(seen.scrolled, 0, trace);
+            assert.ok(inside(seen.picture, seen.window), `${trace}: the picture`);
             for (const node of seen.nodes)
-                assert.ok(inside(node, seen.picture), `step ${step + 1}: a node`);
+                assert.ok(inside(node, seen.picture), `${trace}: a node`);
             const lines = (Math.min(seen.text.bottom, seen.window.bottom) - seen.text.top) / seen.line_height;
             const all = (seen.text.bottom - seen.text.top) / seen.line_height;
-            assert.ok(lines >= Math.min(3, all) - 0.05, `step ${step + 1}: ${lines.toFixed(2)} of ${all.toFixed(2)} lines`);
-        }
-        await page.screenshot(path.join(args.artifacts, 'phone-360x740.png'));
+            assert.ok(lines >= Math.min(3, all) - 0.05, `${trace}: ${lines.toFixed(2)} of ${all.toFixed(2)} lines`);
+        });
     });
 
     test('Tab goes in the order the eye does, at 1280×720, at 200% and on a phone', async () => {

@@ -59,6 +59,28 @@ export function fitted_view({left, top, right, bottom}, w, h) {
     return new View(sx, sy, (w - width * sx) / 2 - left * sx, Math.max(fit_margin, (h - height * sy) / 2) - top * sy);
 }
 
+/// The view that draws the nodes of a world box at scale least at the
+/// smallest, the levels filling the height where they can, in a picture w by
+/// h pixels: each way the box then fits, it stands in the middle; each way
+/// it does not, the picture shows the part about the world point [x, y],
+/// as near the middle as the box's ends allow.
+export function panned_view(box, w, h, least, [x, y]) {
+    const sx = least;
+    const sy = Math.max(least, fitted_view(box, w, h).sy);
+    return new View(sx, sy, placed(box.left, box.right, sx, w, x), placed(box.top, box.bottom, sy, h, y));
+}
+
+// The translation along a screen's axis size pixels long that places the
+// world from low to high, at scale: in the middle when it fits; else with
+// the world point at as near the middle as the world's ends allow, neither
+// end further in than the margin.
+function placed(low, high, scale, size, at) {
+    const span = (high - low) * scale;
+    if (span <= size)
+        return (size - span) / 2 - low * scale;
+    return Math.min(fit_margin - low * scale, Math.max(size - fit_margin - high * scale, size / 2 - at * scale));
+}
+
 /// The smallest scale across a zoom may give, for a world width in a
 /// picture w pixels wide.
 export function least_zoom(width, w) {
