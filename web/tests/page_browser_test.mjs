@@ -1983,12 +1983,27 @@ if (args.group === 'sizes') {
             nodes: [...document.querySelectorAll('#picture .node')].map((node) => ({
                 ...box(node.querySelector('rect.box')), marked: node.classList.length > 1})),
             picture: box(document.getElementById('picture')), text: box(text),
+            // What its panel shows of the step's text, which scrolls.
+            panel: box(text.closest('section')),
             line_height: parseFloat(getComputedStyle(text).lineHeight),
             window: {left: 0, top: 0, right: innerWidth, bottom: innerHeight}, scrolled: scrollY,
         };
     })()`);
     const inside = (inner, outer) => inner.left >= outer.left - 0.5 && inner.top >= outer.top - 0.5 &&
         inner.right <= outer.right + 0.5 && inner.bottom <= outer.bottom + 0.5;
+
+    // How much of the first screen, in square CSS pixels, the picture
+    // covers, and the page's controls: the header, the command box's
+    // section, the player's bar, the line's label and the session.
+    const first_screen = (page) => page.evaluate(`(() => {
+        const area = (id) => {
+            const {left, top, right, bottom} = document.getElementById(id).getBoundingClientRect();
+            return Math.max(0, Math.min(right, innerWidth) - Math.max(left, 0)) *
+                Math.max(0, Math.min(bottom, innerHeight) - Math.max(top, 0));
+        };
+        return {picture: area('picture'),
+            controls: ['top', 'commands', 'player-bar', 'line-label', 'session-panel'].reduce((sum, id) => sum + area(id), 0)};
+    })()`);
 
     // The four rotation cases, each a line from the empty tree, every step
     // of whose last line is measured.
@@ -2021,7 +2036,8 @@ if (args.group === 'sizes') {
                 const trace = `at ${zoom * 100}%, ${step_trace}`;
                 assert.equal(seen.scrolled, 0, trace);
                 assert.ok(inside(seen.picture, seen.window), trace);
-                assert.ok(inside(seen.text, seen.window), `${trace}: the step's text at ${JSON.stringify(seen.text)}`);
+                assert.ok(inside(seen.text, seen.window) && inside(seen.text, seen.panel),
+                    `${trace}: the step's text at ${JSON.stringify(seen.text)}, in ${JSON.stringify(seen.panel)}`);
                 // Unzoomed, the whole tree; zoomed, where the tree no longer
                 // fits with labels that large, the nodes the step marks.
                 if (zoom === 1)
@@ -2040,6 +2056,11 @@ if (args.group === 'sizes') {
                     await page.screenshot(path.join(args.artifacts, `zoom-${zoom * 100}-step-${step + 1}.png`));
             });
             await page.screenshot(path.join(args.artifacts, `zoom-${zoom * 100}.png`));
+            // Zoomed, the picture is the larger part of the first screen.
+            const covered = await first_screen(page);
+            if (zoom > 1)
+                assert.ok(covered.picture > covered.controls, `at ${zoom * 100}%: the picture ${covered.picture} square ` +
+                    `pixels, the controls ${covered.controls}`);
         }
         writeFileSync(path.join(args.artifacts, 'zoom-label-sizes.json'), JSON.stringify(sizes, null, 2));
         // The tree each case ends with, two levels: zoomed, larger than
@@ -2121,7 +2142,7 @@ if (args.group === 'sizes') {
                     const list = focused.closest('#steps, #session-list');
                     const box = (list ?? focused).getBoundingClientRect();
                     let [left, top] = [box.left + scrollX, box.top + box.height / 2 + scrollY];
-                    for (const scroller of document.querySelectorAll('#player-bar, #narration-panel, #session-panel')) {
+                    for (const scroller of document.querySelectorAll('#player-bar, #side, #narration-panel, #session-panel')) {
                         if (scroller.contains(focused)) {
                             left += scroller.scrollLeft;
                             top += scroller.scrollTop;
