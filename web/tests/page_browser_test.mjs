@@ -637,14 +637,18 @@ if (args.group === 'scripts') {
         assert.match(title('6-tree.svg'), /: \u2068?insert 6 <U\+FFFF>\^@<U\+FFFE>\u2069?$/);
     });
 
-    test('outside text, a line\'s words and a file\'s name, isolated from the page\'s own sentences, in the page and in its SVG files', async () => {
+    test('outside text, a line\'s words, a file\'s name and a note, isolated from the page\'s own sentences, wherever the page shows it, in its printed page and in its SVG files', async () => {
         const page = await open_page();
         await type_line(page, 'insert 5');
         // foo, a right-to-left override, then gnp.exe: "fooexe.png" on the
         // screen.
         const word = 'foo\u202egnp.exe';
+        const note = 'A note: \u202eright to left';
         await page.evaluate(`window.avltree_page.run_line(new TextEncoder().encode(${JSON.stringify(word)}))`);
         await idle(page);
+        await page.evaluate('document.querySelector("#note-editor summary").click()');
+        await page.evaluate(`document.getElementById('note-text').value = ${JSON.stringify(note)}`);
+        await page.evaluate('document.querySelector("#note-form button").click()');
         await page.evaluate('document.getElementById("end-input").click()');
         await idle(page);
         await page.evaluate(`(() => {
@@ -653,44 +657,49 @@ if (args.group === 'scripts') {
             document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
         })()`);
         await page.wait_for('!document.getElementById("script-note").hidden');
+        await page.evaluate('window.print = () => { window.test_printed = true; }');
+        await page.evaluate('document.getElementById("print-session").click()');
+        await page.wait_for('window.test_printed === true');
         await page.evaluate('window.avltree_page.go_to(1, 0)');
         await idle(page);
         // The session list makes its rows at the next frame.
         await page.wait_for('document.querySelectorAll("#session-list .row").length === 2');
-        // Each text that holds the override, where the page shows it: the
-        // whole of an element of its own, which is isolated.
+        // Each text that holds the override, wherever the page holds it:
+        // the whole of an element of its own, which is isolated.
         const holders = await page.evaluate(`(() => {
             const found = [];
-            for (const id of ['line-label', 'step-heading', 'narration', 'steps', 'session-list', 'script-note']) {
-                const walker = document.createTreeWalker(document.getElementById(id), NodeFilter.SHOW_TEXT);
-                for (let text = walker.nextNode(); text !== null; text = walker.nextNode()) {
-                    if (!text.data.includes('\u202e'))
-                        continue;
-                    const element = text.parentElement;
-                    found.push({id, text: element.textContent, whole: element.childNodes.length === 1,
-                        isolated: getComputedStyle(element).unicodeBidi});
-                }
+            const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+            for (let text = walker.nextNode(); text !== null; text = walker.nextNode()) {
+                if (!text.data.includes('\u202e'))
+                    continue;
+                const element = text.parentElement;
+                found.push({id: element.closest('[id]').id, text: element.textContent,
+                    whole: element.childNodes.length === 1, isolated: getComputedStyle(element).unicodeBidi});
             }
             return found;
         })()`);
         const where = holders.map(({id}) => id);
-        for (const id of ['line-label', 'step-heading', 'narration', 'steps', 'session-list', 'script-note'])
+        for (const id of ['line-label', 'step-heading', 'narration', 'steps', 'session-list', 'session', 'script-note',
+            'line-note-text', 'printout'])
             assert.ok(where.includes(id), `${id}: ${JSON.stringify(holders)}`);
         for (const holder of holders) {
-            assert.ok([word, word + '.txt'].includes(holder.text), JSON.stringify(holder));
+            assert.ok([word, word + '.txt', note].includes(holder.text), JSON.stringify(holder));
             assert.deepEqual([holder.whole, holder.isolated], [true, 'isolate'], JSON.stringify(holder));
         }
-        // The sentence goes on to the right of the word, as it reads.
-        const order = await page.evaluate(`(() => {
-            const narration = document.getElementById('narration');
-            const outside = narration.querySelector('bdi');
-            const rest = document.createRange();
-            const after = outside.nextSibling;
-            rest.setStart(after, 0);
-            rest.setEnd(after, after.data.indexOf('not a command'));
-            return [outside.getBoundingClientRect().right, rest.getBoundingClientRect().left, after.data.slice(0, 16)];
-        })()`);
-        assert.ok(order[0] <= order[1] + 0.5, JSON.stringify(order));
+        // The sentence goes on to the right of the word, as it reads; and
+        // the program's answer in the transcript.
+        for (const id of ['narration', 'session']) {
+            const order = await page.evaluate(`(() => {
+                const holder = document.getElementById(${JSON.stringify(id)});
+                const outside = holder.querySelector('bdi');
+                const rest = document.createRange();
+                const after = outside.nextSibling;
+                rest.setStart(after, 0);
+                rest.setEnd(after, after.data.indexOf('not a command'));
+                return [outside.getBoundingClientRect().right, rest.getBoundingClientRect().left, after.data.slice(0, 16)];
+            })()`);
+            assert.ok(order[0] <= order[1] + 0.5, `${id}: ${JSON.stringify(order)}`);
+        }
         await page.screenshot(path.join(args.artifacts, 'outside-text.png'));
         // In the picture's SVG file, the word is isolated too.
         const svg = (await exported(page, 'download-picture')).bytes.toString();
@@ -706,6 +715,56 @@ if (args.group === 'scripts') {
         assert.ok(isolated.length >= 2, JSON.stringify(isolated));
         for (const parts of isolated)
             assert.deepEqual(parts, parts.map(() => ['tspan', 'isolate']), JSON.stringify(isolated));
+    });
+
+    test('a paragraph separator or an isolate mark in a word ends no isolation: it shows as an escape', async () => {
+        const page = await open_page();
+        // Each of them, then a right-to-left override, would turn the rest
+        // of the page's sentence round.
+        const word = 'a\u2029b\u0085c\u2069\u202egnp.exe';
+        const shown = 'a<U+2029>b<U+0085>c<U+2069>\u202egnp.exe';
+        await page.evaluate(`window.avltree_page.run_line(new TextEncoder().encode(${JSON.stringify(word)}))`);
+        await idle(page);
+        for (const id of ['step-heading', 'narration', 'steps', 'session-list', 'session']) {
+            const seen = await page.evaluate(`(() => {
+                const outside = document.getElementById(${JSON.stringify(id)}).querySelector('bdi');
+                const after = outside.nextSibling;
+                const rest = document.createRange();
+                rest.setStart(after, 0);
+                rest.setEnd(after, after.data.indexOf('not a command'));
+                // Where the word ends, and where the rest starts: on one
+                // line, or the next.
+                const end = [...outside.getClientRects()].at(-1);
+                const start = rest.getClientRects()[0];
+                return {word: outside.textContent, end: [end.right, end.top], start: [start.left, start.top]};
+            })()`);
+            assert.equal(seen.word, shown, id);
+            assert.ok(seen.start[1] > seen.end[1] + 1 || seen.start[1] === seen.end[1] && seen.end[0] <= seen.start[0] + 0.5,
+                `${id}: ${JSON.stringify(seen)}`);
+        }
+        // The line, in the session list and under the picture.
+        assert.equal(await page.evaluate('document.querySelector("#session-list .row .line").textContent'), shown);
+        assert.equal(await page.evaluate('document.querySelector("#line-label bdi").textContent'), shown);
+        await page.screenshot(path.join(args.artifacts, 'outside-text-separators.png'));
+    });
+
+    test('the transcript isolates a word whose answer comes in pieces, and keeps the program\'s other lines as text', async () => {
+        const page = await open_page();
+        const parts = await page.evaluate(`(async () => {
+            const {Transcript} = await import('./js/transcript.js');
+            const [session, note] = [document.createElement('pre'), document.createElement('p')];
+            document.body.append(session, note);
+            const transcript = new Transcript(session, note);
+            for (const piece of ['\\t$\\n5\\n\\t$\\nfo', 'o\\u202egnp', '.exe: not a comm', 'and.\\nlist: not a command.\\n5\\n'])
+                transcript.append([{fd: 1, bytes: new TextEncoder().encode(piece)}]);
+            transcript.append([{fd: 2, bytes: new TextEncoder().encode('Assertion failed: x: not a command.\\n')}]);
+            const shown = [...session.childNodes].map((node) => [node.nodeName, node.textContent]);
+            session.remove();
+            note.remove();
+            return shown;
+        })()`);
+        assert.deepEqual(parts, [['#text', '\t$\n5\n\t$\n'], ['BDI', 'foo\u202egnp.exe'], ['#text', ': not a command.\n'],
+            ['BDI', 'list'], ['#text', ': not a command.\n5\n'], ['SPAN', 'Assertion failed: x: not a command.\n']]);
     });
 
     test('each download happens once, and none throws, also when no line is shown', async () => {
