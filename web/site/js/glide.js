@@ -90,16 +90,19 @@ export function scene_of(frame, id) {
     return is && was ? frame.sized : is ? to : from;
 }
 
+/// What make(scene) gives, made once a scene: kept in made, a WeakMap.
+export function once_a_scene(made, scene, make) {
+    let thing = made.get(scene);
+    if (thing === undefined) {
+        thing = make(scene);
+        made.set(scene, thing);
+    }
+    return thing;
+}
+
 // No glide: every frame is the scene as it stands; made once a scene.
 const still_glides = new WeakMap();
-function still(to) {
-    let glide = still_glides.get(to);
-    if (glide === undefined) {
-        glide = make_still(to);
-        still_glides.set(to, glide);
-    }
-    return glide;
-}
+const still = (to) => once_a_scene(still_glides, to, make_still);
 
 function make_still(to) {
     const order = to.order;

@@ -23,7 +23,7 @@
 // that size, and where it then no longer fits, the view shows the part
 // about the nodes the step marks, and glides from one such part to the
 // next, as the reader's view pans.
-import {ease} from './glide.js';
+import {ease, once_a_scene} from './glide.js';
 import {listen_for_gestures} from './gestures.js';
 import {OverviewLayer} from './overview_layer.js';
 import {absent, note_place, sizes} from './scene.js';
@@ -339,14 +339,7 @@ export class TreeView {
 // marked nodes and its subtrees note; the root, where it marks none; made
 // once a scene.
 const focus_points = new WeakMap();
-function focus_of(scene) {
-    let focus = focus_points.get(scene);
-    if (focus === undefined) {
-        focus = find_focus(scene);
-        focus_points.set(scene, focus);
-    }
-    return focus;
-}
+const focus_of = (scene) => once_a_scene(focus_points, scene, find_focus);
 
 function find_focus({x, y, state, marks, note, tree, drawn, node_width, node_height}) {
     let [left, top, right, bottom] = [Infinity, Infinity, -Infinity, -Infinity];
