@@ -289,14 +289,6 @@ bool find_avltree_beside_this_program(std::string* path, std::string* why)
     return true;
 }
 
-std::string describe_own_end(const ProgramEnd& end)
-{
-    if (end.kind == ProgramEnd::Kind::signalled)
-        return "was ended by signal " + std::to_string(end.status) + " (" + strsignal(static_cast<int>(end.status)) +
-            ")";
-    return "exited with status " + std::to_string(end.status);
-}
-
 void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double timeout_seconds)
 {
     signal(SIGPIPE, SIG_IGN);

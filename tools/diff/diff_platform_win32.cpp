@@ -293,16 +293,6 @@ bool find_avltree_beside_this_program(std::string* path, std::string* why)
     return true;
 }
 
-std::string describe_own_end(const ProgramEnd& end)
-{
-    auto status = static_cast<unsigned long>(end.status);
-    if (status < 0xc0000000)
-        return "exited with status " + std::to_string(status);
-    char code[16];
-    snprintf(code, sizeof code, "0x%08lX", status);
-    return std::string("ended by exception ") + code;
-}
-
 void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double timeout_seconds)
 {
     auto timeout = static_cast<ULONGLONG>(timeout_seconds * 1000);

@@ -14,8 +14,8 @@
 
 #include <string>
 
+#include "diff_outcome.h"
 #include "diff_script.h"
-#include "diff_search.h"
 #include "listing_dot.h"
 
 constexpr int whole_tree_levels = 4;
