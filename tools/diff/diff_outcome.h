@@ -40,10 +40,12 @@ struct DiffRun {
 /// What the search found.
 struct DiffSearch {
     enum class Outcome {
-        agree,        // the same answers to every line, and both ended well
-        parted,       // at line; report holds the run that shows it
-        here_failed,  // avltree itself failed: report's here says how
-        unsteady,     // theirs parted at line in one run and not in the one after
+        agree,         // the same answers to every line, and both ended well
+        parted,        // at line; report holds the run that shows it
+        here_failed,   // avltree itself failed: report's here says how
+        unsteady,      // theirs parted at line in one run and not in the one after
+        there_failed,  // theirs parted at line by not answering it in full: it
+                       // crashed, exited early or stopped answering there
     };
     Outcome outcome = Outcome::agree;
     size_t line = 0;
@@ -67,3 +69,51 @@ size_t final_segment(const DiffRun& run);
 /// Whether a program's answers hold all of that segment: its listing, or
 /// for the tail the end of a program that ended well.
 bool holds_final_segment(const DiffRun& run, const ProgramResult& program);
+
+/// What a search's report run gives for the line found.
+struct LineAnswers {
+    const DiffRun& run;
+    size_t segment;  // the line's: its listing's, or the tail
+    bool listed;     // the run lists after the line
+    bool here_tree;  // each program's tree after the line is there
+    bool there_tree;
+    const ProgramAnswers& here;
+    const ProgramAnswers& there;
+
+    explicit LineAnswers(const DiffSearch& search)
+        : run(search.report), segment(final_segment(search.report)), listed(segment < search.report.points.size()),
+          here_tree(listed && search.report.here->answers.segments().size() > segment),
+          there_tree(listed && search.report.there->answers.segments().size() > segment),
+          here(search.report.here->answers), there(search.report.there->answers)
+    {
+    }
+
+    // The other output of the line: the segment's, or the tail's.
+    const OtherOutput& other_of(const ProgramAnswers& answers, bool has_tree) const
+    {
+        return has_tree ? answers.last_other_output() : answers.current_other_output();
+    }
+
+    bool other_differs() const
+    {
+        if (!listed)
+            return here.tail() != there.tail();
+        return !there_tree || here.segments()[segment].other != there.segments()[segment].other;
+    }
+
+    bool differs() const
+    {
+        bool trees_differ =
+            here_tree && there_tree && here.segments()[segment].listings != there.segments()[segment].listings;
+        return other_differs() || trees_differ || tail_differs();
+    }
+
+    // After the last line's listing, what the programs write at the end of
+    // their input.
+    bool tail_differs() const
+    {
+        if (!listed || there.segments().size() != run.points.size())
+            return false;
+        return there.broken() ? !there.cut_short() || ended_well(run.there->end) : here.tail() != there.tail();
+    }
+};

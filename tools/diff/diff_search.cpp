@@ -163,7 +163,9 @@ ListingPoints points_after(const Script& script, std::initializer_list<size_t> l
 
 }  // namespace
 
-DiffSearch search_difference(const Script& script, const DiffPrograms& programs)
+namespace {
+
+DiffSearch search_for_line(const Script& script, const DiffPrograms& programs)
 {
     DiffSearch search;
     search.first_points = plan_listing_points(script);
@@ -227,5 +229,32 @@ DiffSearch search_difference(const Script& script, const DiffPrograms& programs)
     bool shown =
         in_report.segment != no_segment && (in_report.segment >= final_segment(search.report) || in_report.ended_badly);
     search.outcome = shown ? DiffSearch::Outcome::parted : DiffSearch::Outcome::unsteady;
+    return search;
+}
+
+// Whether theirs parts at the line found by not answering it in full: it
+// crashed, exited early or stopped answering there.
+bool failed_on_line(const DiffSearch& search)
+{
+    // Output cut short says nothing when the program did not end well.
+    const ProgramResult& there = *search.report.there;
+    bool wrote_otherwise = there.answers.broken() && (!there.answers.cut_short() || ended_well(there.end));
+    if (wrote_otherwise)
+        return false;
+    if (!holds_final_segment(search.report, there))
+        return true;
+    // It answered the line in full: a bad end is the news unless its
+    // answers differ too.
+    bool ended_badly = !ended_well(there.end) && there.end.kind != ProgramEnd::Kind::stopped;
+    return ended_badly && !LineAnswers(search).differs();
+}
+
+}  // namespace
+
+DiffSearch search_difference(const Script& script, const DiffPrograms& programs)
+{
+    DiffSearch search = search_for_line(script, programs);
+    if (search.outcome == DiffSearch::Outcome::parted && failed_on_line(search))
+        search.outcome = DiffSearch::Outcome::there_failed;
     return search;
 }
