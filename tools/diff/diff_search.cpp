@@ -8,9 +8,12 @@ namespace {
 
 constexpr size_t no_segment = SIZE_MAX;
 
-// Where theirs parts from ours in a run, as far as both have answered.
+// Where theirs parts from avltree in a run, as far as both have answered.
 struct Parting {
-    size_t segment = no_segment;  // no_segment when it has not yet, or does not
+    // The first segment whose answers differ. While a run goes on, no_segment
+    // says only that none is known to differ yet: the run is ended early once
+    // one is, and a finished run with none agrees.
+    size_t segment = no_segment;
     // Theirs parted by ending badly, which may lose what it held back: it
     // parted at the segment of the last line it took, or before.
     bool ended_badly = false;
@@ -160,10 +163,6 @@ ListingPoints points_after(const Script& script, std::initializer_list<size_t> l
     }
     return points;
 }
-
-}  // namespace
-
-namespace {
 
 DiffSearch search_for_line(const Script& script, const DiffPrograms& programs)
 {
