@@ -37,9 +37,8 @@ bool run_delete(TreeNode* tree, int32_t value)
     return true;
 }
 
-// At a terminal the control bytes of a word are shown as ^ and a letter, as
-// cat -v shows them, so that what was typed can't steer the terminal; into a
-// file or a pipe the word goes as it came.
+// At a terminal a word is shown in its caret form (output_format.h); into a
+// file or a pipe it goes as it came.
 void print_unknown_word(const char* word)
 {
     constexpr size_t suffix_length = sizeof unknown_word_suffix - 1;
@@ -51,14 +50,8 @@ void print_unknown_word(const char* word)
     }
     char shown[longest_shown_word + suffix_length + 1];  // and the newline
     char* end = shown;
-    for (const char* p = word; *p != '\0'; ++p) {
-        auto byte = static_cast<unsigned char>(*p);
-        if (byte < 0x20 || byte == 0x7f) {
-            *end++ = '^';
-            byte ^= 0x40;
-        }
-        *end++ = static_cast<char>(byte);
-    }
+    for (const char* p = word; *p != '\0'; ++p)
+        end = write_caret_form(end, *p);
     memcpy(end, unknown_word_suffix, suffix_length);
     end += suffix_length;
     *end++ = '\n';

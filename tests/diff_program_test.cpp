@@ -449,6 +449,7 @@ TEST(DiffProgramTest, RefusesWhatItCannotRun)
         std::string input = {};  // on standard input
     };
     const std::string no_file = scratch_path("diff-no-such-file");
+    const std::string odd_file = no_file + "\nand\tmore";
     constexpr size_t longest_script = 32 << 20;
     const Case cases[] = {
         {"nothing", {}, "avltree-diff: no SCRIPT; try avltree-diff --help\n"},
@@ -467,6 +468,10 @@ TEST(DiffProgramTest, RefusesWhatItCannotRun)
          "above 0, not 0; try avltree-diff --help\n"},
         {"no timeout", {"a", "--timeout"}, "avltree-diff: --timeout needs SECONDS; try avltree-diff --help\n"},
         {"a script that is not there", {no_file, "--", AVLTREE_PROGRAM}, "avltree-diff: " + no_file + ": "},
+        // A name shows on one line, as avltree-dot shows it.
+        {"a script whose name holds a newline and a tab",
+         {odd_file, "--", AVLTREE_PROGRAM},
+         "avltree-diff: " + no_file + "\\nand\\tmore: "},
         {"a program that is not there",
          {AVLTREE_SOURCE_DIR "/examples/session.txt", "--", no_file},
          "avltree-diff: cannot start " + no_file + ": "},

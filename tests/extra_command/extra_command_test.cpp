@@ -1,13 +1,17 @@
 // The program with "frob" added to its table (see CMakeLists.txt here): the
 // shell runs the new command, the web page's line reading names its row and
-// rule and lists its word, and the words beside it are read as before.
+// rule and lists its word, avltree-diff foresees what it does and reads
+// what it makes, and the words beside it are read as before.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "diff_script.h"
 #include "line_reading.h"
+#include "listing_reader.h"
+#include "program_answers.h"
 #include "shell.h"
 
 namespace {
@@ -60,6 +64,38 @@ TEST(ExtraCommandTest, TheShellAndThePagesLineReadingAgreeOnANewWord)
         EXPECT_EQ(values_in_order(header.lchild), c.tree);
         destroy_avltree(&header);
     }
+}
+
+TEST(ExtraCommandTest, AvltreeDiffForeseesANewCommandAsTheShellRunsIt)
+{
+    const std::vector<std::string> lines = {"frob 7", "frob",    "  frob -3 x", "insert 7", "delete 7",
+                                            "list",   "frobs 7", "FROB 7",      "frob 2"};
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    Script script(text);
+    ASSERT_EQ(script.lines(), lines.size());
+    TreeNode header;
+    init_tnode(&header);
+    for (size_t number = 1; number <= lines.size(); ++number) {
+        SCOPED_TRACE(lines[number - 1]);
+        ASSERT_TRUE(execute_command(&header, lines[number - 1].c_str()));
+        EXPECT_EQ(script.foreseen_size(number), values_in_order(header.lchild).size());
+        EXPECT_EQ(script.lists_through(number), number >= 6 ? 1u : 0u);
+    }
+    destroy_avltree(&header);
+    // A word of the table is no answer to an unknown word.
+    EXPECT_FALSE(ListingReader::is_answer_line("frob: not a command."));
+    EXPECT_TRUE(ListingReader::is_answer_line("frobs: not a command."));
+    // One frob makes a tree of two values, two levels deep, which a program
+    // may list after the line.
+    Script one("frob 2\n");
+    ProgramAnswers answers(one, 1, {1});
+    answers.take("\t\t$\n\t2\n\t\t$\n2\n\t$\n");
+    answers.finish();
+    EXPECT_FALSE(answers.broken()) << answers.broken_why();
+    ASSERT_EQ(answers.segments().size(), 1u);
+    EXPECT_EQ(answers.last_tree().nodes.size(), 2u);
 }
 
 }  // namespace

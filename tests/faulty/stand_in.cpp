@@ -33,8 +33,8 @@
 #include <string_view>
 #include <thread>
 
-#include "dot_platform.h"
 #include "stand_in_platform.h"
+#include "tool_platform.h"
 
 namespace {
 

@@ -1,75 +1,73 @@
 #include "diff_script.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstring>
 #include <unordered_map>
 
+#include "commands.h"
 #include "output_format.h"
 
 namespace {
 
-bool is_ascii_space(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+// What a command does to the tree, as far as the foresight needs it: it
+// inserts its argument so many times, deletes it, or lists the tree. Every
+// row of the command table (commands.h) has its case here.
+struct CommandEffect {
+    uint64_t inserts = 0;
+    bool deletes = false;
+    bool lists = false;
+};
 
-// The first word of text at or after *at, which moves past it.
-std::string_view next_word(std::string_view text, size_t* at)
+constexpr CommandEffect effect_of(CommandId row)
 {
-    size_t begin = *at;
-    while (begin < text.size() && is_ascii_space(text[begin]))
-        ++begin;
-    size_t end = begin;
-    while (end < text.size() && !is_ascii_space(text[end]))
-        ++end;
-    *at = end;
-    return text.substr(begin, end - begin);
-}
-
-// A command's argument as the program reads it: a sign and the digits up to
-// the first other byte, clamped to the range of int32_t; 0 without digits.
-int32_t argument_value(std::string_view word)
-{
-    bool negative = word.starts_with('-');
-    if (negative || word.starts_with('+'))
-        word.remove_prefix(1);
-    size_t digits = 0;
-    while (digits < word.size() && word[digits] >= '0' && word[digits] <= '9')
-        ++digits;
-    // Leading zeros count for nothing, and twelve digits are beyond the range.
-    while (digits > 1 && word.front() == '0') {
-        word.remove_prefix(1);
-        --digits;
+    switch (row) {
+    case command_list:
+        return {0, false, true};
+    case command_insert:
+        return {1, false, false};
+    case command_delete:
+        return {0, true, false};
     }
-    int64_t magnitude = 0;
-    std::from_chars(word.data(), word.data() + std::min<size_t>(digits, 12), magnitude);
-    int64_t value = std::clamp<int64_t>(negative ? -magnitude : magnitude, INT32_MIN, INT32_MAX);
-    return static_cast<int32_t>(value);
+    return {};
 }
+
+// The most values that one piece inserts, whichever command it is.
+constexpr uint64_t most_inserts_a_piece = [] {
+    uint64_t most = 0;
+    for (int row = 0; row < command_count; ++row)
+        most = std::max(most, effect_of(static_cast<CommandId>(row)).inserts);
+    return most;
+}();
 
 // The tree, foreseen from the commands: how many of each value it holds.
 class ForeseenTree {
 public:
-    /// Runs one piece; true when it is a list command.
+    /// Runs one piece as the shell runs it; true when it lists the tree.
     bool run_piece(std::string_view piece)
     {
-        // The piece's text ends at its newline or at a NUL byte.
-        piece = piece.substr(0, std::min(piece.find('\n'), piece.find('\0')));
-        size_t at = 0;
-        std::string_view command = next_word(piece, &at);
-        bool insert = command == insert_command;
-        if (!insert && command != delete_command)
-            return command == list_command;
-        int32_t value = argument_value(next_word(piece, &at));
-        if (insert) {
-            ++counts_[value];
-            ++size_;
-        } else if (auto found = counts_.find(value); found != counts_.end()) {
+        // The shell's copy of the piece: its text ends at its newline, or at
+        // a NUL byte before.
+        char line[longest_input_piece + 1];
+        size_t length = std::min(piece.find('\n'), piece.size());
+        memcpy(line, piece.data(), length);
+        line[length] = '\0';
+        CommandWords words;
+        split_command_line(&words, line);
+        int row = find_command(words.command);
+        if (row < 0)
+            return false;
+        CommandEffect effect = effect_of(static_cast<CommandId>(row));
+        int32_t value = read_argument(command_table[row].argument, words.argument);
+        if (effect.inserts > 0) {
+            counts_[value] += effect.inserts;
+            size_ += effect.inserts;
+        }
+        if (auto found = counts_.find(value); effect.deletes && found != counts_.end()) {
             if (--found->second == 0)
                 counts_.erase(found);
             --size_;
         }
-        return false;
+        return effect.lists;
     }
 
     uint64_t size() const { return size_; }
@@ -95,6 +93,11 @@ Script::Script(std::string bytes) : bytes_(std::move(bytes))
         facts.size = tree.size();
         lines_.push_back(facts);
     }
+}
+
+uint64_t Script::most_values_through(size_t number) const
+{
+    return pieces_through(number) * most_inserts_a_piece;
 }
 
 std::string_view Script::line(size_t number) const

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 
+#include "diff_platform.h"
+
 namespace {
 
 constexpr size_t no_segment = SIZE_MAX;
 
-// Where theirs parts from ours in a run, as far as both have answered.
+// Where theirs parts from avltree in a run, as far as both have answered.
 struct Parting {
-    size_t segment = no_segment;  // no_segment when it has not yet, or does not
+    // The first segment whose answers differ. While a run goes on, no_segment
+    // says only that none is known to differ yet: the run is ended early once
+    // one is, and a finished run with none agrees.
+    size_t segment = no_segment;
     // Theirs parted by ending badly, which may lose what it held back: it
     // parted at the segment of the last line it took, or before.
     bool ended_badly = false;
@@ -102,16 +107,16 @@ private:
 
 // With stop_at_parting, the run ends as soon as it is known where theirs
 // parts.
-DiffRun run_both(const Script& script, size_t last, const ListingPoints& points, const std::vector<std::string>& here,
-                 const std::vector<std::string>& there, double timeout_seconds, bool stop_at_parting = true)
+DiffRun run_both(const Script& script, const DiffPrograms& programs, size_t last, const ListingPoints& points,
+                 bool stop_at_parting = true)
 {
     DiffRun run{last, points, nullptr, nullptr};
     run.here = std::make_unique<ProgramResult>(ProgramResult{{script, last, points}, {}, 0, {}});
     run.there = std::make_unique<ProgramResult>(ProgramResult{{script, last, points}, {}, 0, {}});
     std::string input = make_run_input(script, last, points);
-    std::vector<ProgramRun> runs = {{here, input, {}}, {there, input, {}}};
+    std::vector<ProgramRun> runs = {{programs.here, input, {}}, {programs.there, input, {}}};
     RunSink sink(run, stop_at_parting);
-    run_programs(runs, sink, timeout_seconds);
+    run_programs(runs, sink, programs.timeout_seconds);
     for (size_t i = 0; i < 2; ++i) {
         ProgramResult& result = i == 0 ? *run.here : *run.there;
         result.end = runs[i].end;
@@ -159,50 +164,11 @@ ListingPoints points_after(const Script& script, std::initializer_list<size_t> l
     return points;
 }
 
-}  // namespace
-
-bool ended_well(const ProgramEnd& end)
-{
-    return end.kind == ProgramEnd::Kind::exited && end.status == 0;
-}
-
-std::string describe_program_end(const ProgramEnd& end)
-{
-    switch (end.kind) {
-    case ProgramEnd::Kind::exited:
-    case ProgramEnd::Kind::signalled:
-        return describe_own_end(end);
-    case ProgramEnd::Kind::timed_out:
-        return "stopped answering, and was ended";
-    case ProgramEnd::Kind::stopped:
-        return "was ended";
-    case ProgramEnd::Kind::not_started:
-        break;
-    }
-    return "could not be started: " + end.why;
-}
-
-size_t final_segment(const DiffRun& run)
-{
-    bool listed_last = !run.points.empty() && run.points.back() == run.last;
-    return listed_last ? run.points.size() - 1 : run.points.size();
-}
-
-bool holds_final_segment(const DiffRun& run, const ProgramResult& program)
-{
-    size_t k = final_segment(run);
-    if (k < run.points.size())
-        return program.answers.segments().size() > k;
-    return ended_well(program.end) && !program.answers.broken() &&
-        program.answers.segments().size() == run.points.size();
-}
-
-DiffSearch search_difference(const Script& script, const std::vector<std::string>& here,
-                             const std::vector<std::string>& there, double timeout_seconds)
+DiffSearch search_for_line(const Script& script, const DiffPrograms& programs)
 {
     DiffSearch search;
     search.first_points = plan_listing_points(script);
-    DiffRun first = run_both(script, script.lines(), search.first_points, here, there, timeout_seconds);
+    DiffRun first = run_both(script, programs, script.lines(), search.first_points);
     if (here_failed(first)) {
         search.outcome = DiffSearch::Outcome::here_failed;
         search.report = std::move(first);
@@ -235,7 +201,7 @@ DiffSearch search_difference(const Script& script, const std::vector<std::string
     search.bisect_hi = hi;
     while (hi - lo > 1) {
         size_t mid = lo + (hi - lo) / 2;
-        DiffRun probe = run_both(script, mid, points_after(script, {mid}), here, there, timeout_seconds);
+        DiffRun probe = run_both(script, programs, mid, points_after(script, {mid}));
         ++search.probes;
         if (here_failed(probe)) {
             search.outcome = DiffSearch::Outcome::here_failed;
@@ -251,7 +217,7 @@ DiffSearch search_difference(const Script& script, const std::vector<std::string
         (probed.segment == no_segment ? lo : hi) = mid;
     }
     search.line = hi;
-    search.report = run_both(script, hi, points_after(script, {hi - 1, hi}), here, there, timeout_seconds, false);
+    search.report = run_both(script, programs, hi, points_after(script, {hi - 1, hi}), false);
     if (here_failed(search.report)) {
         search.outcome = DiffSearch::Outcome::here_failed;
         return search;
@@ -262,5 +228,32 @@ DiffSearch search_difference(const Script& script, const std::vector<std::string
     bool shown =
         in_report.segment != no_segment && (in_report.segment >= final_segment(search.report) || in_report.ended_badly);
     search.outcome = shown ? DiffSearch::Outcome::parted : DiffSearch::Outcome::unsteady;
+    return search;
+}
+
+// Whether theirs parts at the line found by not answering it in full: it
+// crashed, exited early or stopped answering there.
+bool failed_on_line(const DiffSearch& search)
+{
+    // Output cut short says nothing when the program did not end well.
+    const ProgramResult& there = *search.report.there;
+    bool wrote_otherwise = there.answers.broken() && (!there.answers.cut_short() || ended_well(there.end));
+    if (wrote_otherwise)
+        return false;
+    if (!holds_final_segment(search.report, there))
+        return true;
+    // It answered the line in full: a bad end is the news unless its
+    // answers differ too.
+    bool ended_badly = !ended_well(there.end) && there.end.kind != ProgramEnd::Kind::stopped;
+    return ended_badly && !LineAnswers(search).differs();
+}
+
+}  // namespace
+
+DiffSearch search_difference(const Script& script, const DiffPrograms& programs)
+{
+    DiffSearch search = search_for_line(script, programs);
+    if (search.outcome == DiffSearch::Outcome::parted && failed_on_line(search))
+        search.outcome = DiffSearch::Outcome::there_failed;
     return search;
 }

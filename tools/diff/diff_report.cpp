@@ -5,29 +5,22 @@
 #include <string_view>
 #include <vector>
 
+#include "output_format.h"
+#include "tool_numbers.h"
 #include "tree_diff.h"
 
 namespace {
 
-std::string with_commas(uint64_t number)
-{
-    std::string digits = std::to_string(number);
-    for (size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return digits;
-}
-
-// Bytes a program wrote, or a line of the script, as the report shows them.
+// Bytes a program wrote, or a line of the script, as the report shows them:
+// at a terminal in their caret form, as avltree shows a word there.
 std::string shown(std::string_view bytes, bool at_terminal)
 {
+    if (!at_terminal)
+        return std::string(bytes);
     std::string text;
     for (char c : bytes) {
-        auto byte = static_cast<unsigned char>(c);
-        if (at_terminal && (byte < 0x20 || byte == 0x7f)) {
-            text += '^';
-            byte ^= 0x40;
-        }
-        text += static_cast<char>(byte);
+        char form[2];
+        text.append(form, write_caret_form(form, c));
     }
     return text;
 }
@@ -153,54 +146,6 @@ int32_t levels_of(const ListedTree& tree)
 {
     return tree.root < 0 ? 0 : tree.nodes[static_cast<size_t>(tree.root)].height;
 }
-
-// What a search's report run gives for the line found.
-struct LineAnswers {
-    const DiffRun& run;
-    size_t segment;  // the line's: its listing's, or the tail
-    bool listed;     // the run lists after the line
-    bool here_tree;  // each program's tree after the line is there
-    bool there_tree;
-    const ProgramAnswers& here;
-    const ProgramAnswers& there;
-
-    explicit LineAnswers(const DiffSearch& search)
-        : run(search.report), segment(final_segment(search.report)), listed(segment < search.report.points.size()),
-          here_tree(listed && search.report.here->answers.segments().size() > segment),
-          there_tree(listed && search.report.there->answers.segments().size() > segment),
-          here(search.report.here->answers), there(search.report.there->answers)
-    {
-    }
-
-    // The other output of the line: the segment's, or the tail's.
-    const OtherOutput& other_of(const ProgramAnswers& answers, bool has_tree) const
-    {
-        return has_tree ? answers.last_other_output() : answers.current_other_output();
-    }
-
-    bool other_differs() const
-    {
-        if (!listed)
-            return here.tail() != there.tail();
-        return !there_tree || here.segments()[segment].other != there.segments()[segment].other;
-    }
-
-    bool differs() const
-    {
-        bool trees_differ =
-            here_tree && there_tree && here.segments()[segment].listings != there.segments()[segment].listings;
-        return other_differs() || trees_differ || tail_differs();
-    }
-
-    // After the last line's listing, what the programs write at the end of
-    // their input.
-    bool tail_differs() const
-    {
-        if (!listed || there.segments().size() != run.points.size())
-            return false;
-        return there.broken() ? !there.cut_short() || ended_well(run.there->end) : here.tail() != there.tail();
-    }
-};
 
 void append_lines(std::string* report, const OtherOutput& other, bool at_terminal)
 {
@@ -391,25 +336,6 @@ std::string describe_line(const DiffSearch& search, const Script& script, bool a
 
 }  // namespace
 
-bool reports_failure(const DiffSearch& search)
-{
-    if (search.outcome == DiffSearch::Outcome::here_failed)
-        return true;
-    if (search.outcome != DiffSearch::Outcome::parted)
-        return false;
-    // Output cut short says nothing when the program did not end well.
-    const ProgramResult& there = *search.report.there;
-    bool wrote_otherwise = there.answers.broken() && (!there.answers.cut_short() || ended_well(there.end));
-    if (wrote_otherwise)
-        return false;
-    if (!holds_final_segment(search.report, there))
-        return true;
-    // It answered the line in full: a bad end is the news unless its
-    // answers differ too.
-    bool ended_badly = !ended_well(there.end) && there.end.kind != ProgramEnd::Kind::stopped;
-    return ended_badly && !LineAnswers(search).differs();
-}
-
 std::string write_search_report(const DiffSearch& search, const Script& script, const ReportNames& names,
                                 bool at_terminal)
 {
@@ -441,7 +367,7 @@ std::string write_failure_report(const DiffSearch& search, const Script& script,
     bool here_failed = search.outcome == DiffSearch::Outcome::here_failed;
     const ProgramResult& failed = here_failed ? *search.report.here : *search.report.there;
     const std::string& name = here_failed ? names.here : names.there;
-    std::string report = "avltree-diff: ";
+    std::string report;
     if (failed.end.kind == ProgramEnd::Kind::not_started)
         return report + "cannot start " + name + ": " + failed.end.why + "\n";
     if (!ended_well(failed.end))

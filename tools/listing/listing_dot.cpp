@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "tool_numbers.h"
 #include "tree_layout.h"
 
 namespace {
@@ -71,15 +72,7 @@ public:
     // A coordinate or size, to two decimals and without trailing zeros.
     Text& operator<<(double number)
     {
-        char digits[64];
-        auto [end, error] =
-            std::to_chars(digits, digits + sizeof digits, std::round(number * 100) / 100, std::chars_format::fixed, 2);
-        (void)error;
-        while (end[-1] == '0')
-            --end;
-        if (end[-1] == '.')
-            --end;
-        text_.append(digits, end);
+        append_two_decimals(&text_, number);
         return *this;
     }
     // After each line: hands on a full piece.

@@ -14,7 +14,8 @@
 // Memory stays bounded whatever the program writes. No line of avltree's
 // output is longer than the listing reader's longest_line, and a segment's
 // lines can bring no more than one answer a piece, and no more values than
-// the pieces so far: a line that is longer, a tree that is larger or deeper,
+// the pieces so far can insert (Script::most_values_through): a line that is
+// longer, a tree that is larger or deeper,
 // or more other output than that, is output that avltree never writes, and
 // ends the reading there, as does any other line the listing reader refuses.
 #pragma once

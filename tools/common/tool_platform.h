@@ -1,5 +1,5 @@
-// dot_platform: what avltree-dot (and avltree-diff, which reads its script
-// as bytes and has the same help switch) does differently on each platform.
+// tool_platform: what avltree-dot and avltree-diff do differently on each
+// platform: how a file is read as bytes, and the platform's own help switch.
 #pragma once
 
 #include <cstdio>

@@ -9,7 +9,6 @@
 // started or that crashes, exits early or stops answering, or a report that
 // can't be written.
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -21,11 +20,13 @@
 #include "diff_report.h"
 #include "diff_script.h"
 #include "diff_search.h"
-#include "dot_platform.h"
 #include "listing_dot.h"
 #include "stream_output.h"
 #include "syserror.h"
 #include "terminal.h"
+#include "tool_messages.h"
+#include "tool_numbers.h"
+#include "tool_platform.h"
 
 namespace {
 
@@ -62,6 +63,9 @@ static_assert(longest_script == 33554432, "read_script's message names the size"
 // A week: a longer time limit is no time limit.
 constexpr double longest_timeout = 7 * 24 * 3600;
 
+// The exit status of every failure.
+constexpr int failure_status = 2;
+
 struct Options {
     std::string script_path;
     std::vector<std::string> program;
@@ -69,37 +73,23 @@ struct Options {
     double timeout = default_timeout;
 };
 
-// How a name shows in a message: control bytes as C escapes, so that every
-// message keeps its lines.
-std::string shown_name(std::string_view name)
+// Writes a message of avltree-diff's on standard error: a line, or a report
+// of several. False, for a caller that gives up with it.
+bool fail(std::string_view message)
 {
-    if (name == "-")
-        return "standard input";
-    std::string shown;
-    for (char c : name) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7f) {
-            shown += c;
-        } else {
-            char escape[8];
-            snprintf(escape, sizeof escape, "\\x%02x", byte);
-            shown += escape;
-        }
-    }
-    return shown;
+    write_tool_message("avltree-diff", message);
+    return false;
 }
 
 bool usage_error(const std::string& what, int* status)
 {
-    fprintf(stderr, "avltree-diff: %s; try avltree-diff --help\n", what.c_str());
-    *status = 2;
-    return false;
+    *status = usage_error_status;
+    return fail(usage_error_message("avltree-diff", what));
 }
 
 bool parse_timeout(std::string_view text, double* seconds)
 {
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *seconds);
-    return error == std::errc() && end == text.data() + text.size() && *seconds > 0 && *seconds <= longest_timeout;
+    return parse_decimal(text, seconds) && *seconds > 0 && *seconds <= longest_timeout;
 }
 
 // Writes text to standard output; false, with the message written, when it
@@ -108,10 +98,7 @@ bool write_standard_output(std::string_view text)
 {
     StreamOutput out{stdout, nullptr};
     write_stream_output(&out, text.data(), text.size());
-    if (close_stream_output(&out))
-        return true;
-    fprintf(stderr, "avltree-diff: write error: %s\n", out.failure);
-    return false;
+    return close_stream_output(&out) || fail(std::string("write error: ") + out.failure);
 }
 
 // The options, SCRIPT and PROGRAM. False when the run ends here, with
@@ -127,7 +114,7 @@ bool parse_arguments(int argc, char** argv, Options* options, int* status)
         }
         if (arg == "--help" || is_platform_help_switch(arg) || arg == "--version") {
             bool help = arg != "--version";
-            *status = write_standard_output(help ? usage : "avltree-diff " AVLTREE_VERSION "\n") ? 0 : 2;
+            *status = write_standard_output(help ? usage : "avltree-diff " AVLTREE_VERSION "\n") ? 0 : failure_status;
             return false;
         }
         if (arg == "--dot" || arg == "--timeout") {
@@ -175,10 +162,7 @@ bool read_script(const std::string& path, std::string* bytes)
         if (file != stdin)
             fclose(file);
     }
-    if (failure == nullptr)
-        return true;
-    fprintf(stderr, "avltree-diff: %s: %s\n", shown_name(path).c_str(), failure);
-    return false;
+    return failure == nullptr || fail(shown_name(path) + ": " + failure);
 }
 
 // Where the picture goes: a file, written until a write first fails.
@@ -192,10 +176,7 @@ public:
     /// lost.
     bool close(const std::string& path)
     {
-        if (close_stream_output(&out_))
-            return true;
-        fprintf(stderr, "avltree-diff: %s: %s\n", shown_name(path).c_str(), out_.failure);
-        return false;
+        return close_stream_output(&out_) || fail(shown_name(path) + ": " + out_.failure);
     }
 
 private:
@@ -206,8 +187,8 @@ bool write_picture(const DiffSearch& search, const ReportNames& names, const std
 {
     FILE* file = fopen(path.c_str(), "w");
     if (file == nullptr) {
-        fprintf(stderr, "avltree-diff: %s: %s\n", shown_name(path).c_str(), strerror(errno));
-        return false;
+        const char* why = strerror(errno);
+        return fail(shown_name(path) + ": " + why);
     }
     PictureOutput picture(file);
     write_parting_picture(search, names, picture);
@@ -221,25 +202,25 @@ int run(int argc, char** argv)
         return status;
     std::string bytes;
     if (!read_script(options.script_path, &bytes))
-        return 2;
-    std::string avltree;
-    std::string why;
-    if (!find_avltree_beside_this_program(&avltree, &why)) {
-        fprintf(stderr, "avltree-diff: cannot find the avltree beside avltree-diff: %s\n", why.c_str());
-        return 2;
+        return failure_status;
+    DiffPrograms programs{{}, options.program, options.timeout};
+    std::string here;  // the avltree beside avltree-diff
+    if (std::string why; !find_avltree_beside_this_program(&here, &why)) {
+        fail("cannot find the avltree beside avltree-diff: " + why);
+        return failure_status;
     }
+    programs.here = {here};
     Script script(std::move(bytes));
-    DiffSearch search = search_difference(script, {avltree}, options.program, options.timeout);
+    DiffSearch search = search_difference(script, programs);
     ReportNames names{shown_name(options.script_path), "avltree", shown_name(options.program[0])};
-    if (reports_failure(search)) {
-        std::string report = write_failure_report(search, script, names, is_terminal(stderr));
-        fwrite(report.data(), 1, report.size(), stderr);
-        return 2;
+    if (search.outcome == DiffSearch::Outcome::here_failed || search.outcome == DiffSearch::Outcome::there_failed) {
+        fail(write_failure_report(search, script, names, is_terminal(stderr)));
+        return failure_status;
     }
     if (!write_standard_output(write_search_report(search, script, names, is_terminal(stdout))))
-        return 2;
+        return failure_status;
     if (!options.dot_path.empty() && parting_has_trees(search) && !write_picture(search, names, options.dot_path))
-        return 2;
+        return failure_status;
     return search.outcome == DiffSearch::Outcome::agree ? 0 : 1;
 }
 
@@ -250,7 +231,7 @@ int main(int argc, char** argv)
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
-        fputs("avltree-diff: out of memory\n", stderr);
-        return 2;
+        fail("out of memory");
+        return failure_status;
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,9 +27,14 @@ bool is_answer_to_unknown_word(std::string_view text)
     if (text.size() <= answer_suffix.size() || text.substr(text.size() - answer_suffix.size()) != answer_suffix)
         return false;
     std::string_view word = text.substr(0, text.size() - answer_suffix.size());
-    if (word.size() > longest_shown_word || word == list_command || word == insert_command || word == delete_command)
+    if (word.size() > longest_shown_word ||
+        std::any_of(word.begin(), word.end(), [](char c) { return c == '\0' || is_ascii_space(c); }))
         return false;
-    return std::none_of(word.begin(), word.end(), [](char c) { return c == '\0' || is_ascii_space(c); });
+    // A word of the command table is a command, which no answer names.
+    char terminated[longest_shown_word + 1];
+    memcpy(terminated, word.data(), word.size());
+    terminated[word.size()] = '\0';
+    return find_command(terminated) < 0;
 }
 
 bool is_report_message(std::string_view text)

@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "command_line_win32.h"
+#include "run_turn.h"
 
 namespace {
 
 constexpr DWORD chunk_size = 1 << 16;
-// What an ended program still has in its pipes is read for drain_time,
-// since a process it started outside its job may hold them open.
-constexpr ULONGLONG drain_time = 100;
+constexpr ULONGLONG drain_time = drain_milliseconds;
 
 std::string system_message(DWORD error)
 {
@@ -69,21 +68,21 @@ struct PipeEnd {
 
 // A pipe between us and a program: our end, overlapped, and the program's,
 // inheritable. False, with the system's last error, when it can't be made.
-bool make_pipe(bool program_reads, PipeEnd* ours, HANDLE* theirs)
+bool make_pipe(bool program_reads, PipeEnd* own_end, HANDLE* program_end)
 {
     static unsigned long count = 0;
     std::string name =
         "\\\\.\\pipe\\avltree-diff-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count);
     DWORD direction = program_reads ? PIPE_ACCESS_OUTBOUND : PIPE_ACCESS_INBOUND;
-    ours->handle = CreateNamedPipeA(name.c_str(), direction | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                    PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, chunk_size, chunk_size,
-                                    0, nullptr);
-    if (!ours->open())
+    own_end->handle = CreateNamedPipeA(name.c_str(), direction | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                       PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, chunk_size,
+                                       chunk_size, 0, nullptr);
+    if (!own_end->open())
         return false;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    *theirs = CreateFileA(name.c_str(), program_reads ? GENERIC_READ : GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0,
-                          &inherit, OPEN_EXISTING, 0, nullptr);
-    return *theirs != INVALID_HANDLE_VALUE;
+    *program_end = CreateFileA(name.c_str(), program_reads ? GENERIC_READ : GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0,
+                               &inherit, OPEN_EXISTING, 0, nullptr);
+    return *program_end != INVALID_HANDLE_VALUE;
 }
 
 // One running program: its process, the job that holds it and every
@@ -128,18 +127,18 @@ void end_processes(Child* child)
 
 bool start_child(ProgramRun& run, Child* child)
 {
-    HANDLE theirs[3] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
-    bool ok = make_pipe(true, &child->input, &theirs[0]) && make_pipe(false, &child->output[0], &theirs[1]) &&
-        make_pipe(false, &child->output[1], &theirs[2]);
+    HANDLE program_ends[3] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
+    bool ok = make_pipe(true, &child->input, &program_ends[0]) &&
+        make_pipe(false, &child->output[0], &program_ends[1]) && make_pipe(false, &child->output[1], &program_ends[2]);
     DWORD error = GetLastError();
     if (ok) {
         std::string line = windows_command_line(run.command);
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = theirs[0];
-        startup.hStdOutput = theirs[1];
-        startup.hStdError = theirs[2];
+        startup.hStdInput = program_ends[0];
+        startup.hStdOutput = program_ends[1];
+        startup.hStdError = program_ends[2];
         PROCESS_INFORMATION process;
         // Suspended until it is in its job, so that nothing it starts
         // escapes the job. Where it can't be put in one (a system that
@@ -160,7 +159,7 @@ bool start_child(ProgramRun& run, Child* child)
     }
     // Our own copies of the program's ends go, so that a pipe breaks when
     // the program closes its end.
-    for (HANDLE handle : theirs) {
+    for (HANDLE handle : program_ends) {
         if (handle != INVALID_HANDLE_VALUE)
             CloseHandle(handle);
     }
@@ -293,16 +292,6 @@ bool find_avltree_beside_this_program(std::string* path, std::string* why)
     return true;
 }
 
-std::string describe_own_end(const ProgramEnd& end)
-{
-    auto status = static_cast<unsigned long>(end.status);
-    if (status < 0xc0000000)
-        return "exited with status " + std::to_string(status);
-    char code[16];
-    snprintf(code, sizeof code, "0x%08lX", status);
-    return std::string("ended by exception ") + code;
-}
-
 void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double timeout_seconds)
 {
     auto timeout = static_cast<ULONGLONG>(timeout_seconds * 1000);
@@ -321,24 +310,28 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
         ULONGLONG wake = ULLONG_MAX;
         for (size_t i = 0; i < children.size(); ++i) {
             Child& child = *children[i];
-            if (try_reap(&child, &runs[i])) {
+            try_reap(&child, &runs[i]);
+            ULONGLONG at = 0;
+            RunTurn turn = run_turn(child, now, timeout, drain_time, &at);
+            if (turn == RunTurn::timed_out) {
+                end_child(&child, &runs[i], ProgramEnd::Kind::timed_out);
+                continue;
+            }
+            if (turn == RunTurn::running) {
+                wake = std::min(wake, at);
+                // Its exit is noticed at once, even while a process it
+                // started holds its outputs open.
+                events.push_back(child.process);
+                owners.emplace_back(i, nullptr);
+            } else {
                 child.input.close();
-                if (now >= child.reaped_at + drain_time) {
+                if (turn == RunTurn::done) {
                     child.output[0].close();
                     child.output[1].close();
                 }
                 if (!outputs_open(child))
                     continue;
-                wake = std::min(wake, child.reaped_at + drain_time);
-            } else if (now >= child.last_answer + timeout) {
-                end_child(&child, &runs[i], ProgramEnd::Kind::timed_out);
-                continue;
-            } else {
-                wake = std::min(wake, child.last_answer + timeout);
-                // Its exit is noticed at once, even while a process it
-                // started holds its outputs open.
-                events.push_back(child.process);
-                owners.emplace_back(i, nullptr);
+                wake = std::min(wake, at);
             }
             for (PipeEnd* end : {&child.input, &child.output[0], &child.output[1]}) {
                 if (end->open() && !end->pending)

@@ -8,11 +8,12 @@
 // listing point is ever after it.
 //
 // The program reads a line in pieces of at most longest_input_piece bytes
-// and runs each piece as a command; a piece inserts at most one value, so the
-// pieces up to a line bound the size of any tree after it. What each piece
-// does is foreseen from its words, as the program splits them: which pieces
-// are list commands of the script's own, which insert, and which delete a
-// value the tree holds.
+// and runs each piece as a command. What each piece does is foreseen as the
+// program reads it, by the command language's own reading (commands.h),
+// and from what each command of its table does to the tree: which pieces are
+// list commands of the script's own, which insert, and which delete a value
+// the tree holds. No piece inserts more values than the command that inserts
+// the most, so the pieces up to a line bound the size of any tree after it.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +42,10 @@ public:
 
     /// The number of values in the tree after line number, as foreseen.
     uint64_t foreseen_size(size_t number) const { return lines_[number - 1].size; }
+
+    /// The most values that any tree after line number can hold, whatever
+    /// a program made of the commands: as many as its pieces can insert.
+    uint64_t most_values_through(size_t number) const;
 
 private:
     struct LineFacts {

@@ -19,12 +19,13 @@
 #include <string_view>
 #include <vector>
 
-#include "dot_platform.h"
 #include "line_input.h"
 #include "listing_dot.h"
 #include "listing_reader.h"
 #include "stream_output.h"
 #include "syserror.h"
+#include "tool_messages.h"
+#include "tool_platform.h"
 
 namespace {
 
@@ -78,30 +79,6 @@ struct Options {
     std::string prefix;
     std::vector<std::string> paths;
 };
-
-// How a name shows in a message: control bytes as C escapes, so that every
-// message is one line.
-std::string shown_name(const std::string& path)
-{
-    if (path == "-")
-        return "standard input";
-    std::string shown;
-    for (char c : path) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7f) {
-            shown += c;
-        } else if (c == '\n') {
-            shown += "\\n";
-        } else if (c == '\t') {
-            shown += "\\t";
-        } else {
-            char escape[8];
-            snprintf(escape, sizeof escape, "\\x%02x", byte);
-            shown += escape;
-        }
-    }
-    return shown;
-}
 
 // Where graphs go: standard output, or a file of -o. Written until a write
 // first fails, as the program's own standard output is.
@@ -271,8 +248,8 @@ bool Conversion::write_graph(const ListedTree& tree)
 // Writes the line of a usage error; false, with *status set.
 bool usage_error(const std::string& what, int* status)
 {
-    fprintf(stderr, "avltree-dot: %s; try avltree-dot --help\n", what.c_str());
-    *status = 2;
+    write_tool_message("avltree-dot", usage_error_message("avltree-dot", what));
+    *status = usage_error_status;
     return false;
 }
 

@@ -94,19 +94,19 @@ std::vector<int32_t> sorted_values(const ListedTree& tree)
 // Keeps the values that one tree holds more often than the other.
 void find_values_only_in_one(const ListedTree& here, const ListedTree& there, TreeDifference* difference)
 {
-    std::vector<int32_t> ours = sorted_values(here);
-    std::vector<int32_t> theirs = sorted_values(there);
+    std::vector<int32_t> here_values = sorted_values(here);
+    std::vector<int32_t> there_values = sorted_values(there);
     auto keep = [](int32_t value, std::vector<int32_t>* kept, uint64_t* count) {
         if (kept->size() < TreeDifference::kept_values)
             kept->push_back(value);
         ++*count;
     };
-    auto a = ours.begin();
-    auto b = theirs.begin();
-    while (a != ours.end() || b != theirs.end()) {
-        if (b == theirs.end() || (a != ours.end() && *a < *b))
+    auto a = here_values.begin();
+    auto b = there_values.begin();
+    while (a != here_values.end() || b != there_values.end()) {
+        if (b == there_values.end() || (a != here_values.end() && *a < *b))
             keep(*a++, &difference->only_here, &difference->only_here_count);
-        else if (a == ours.end() || *b < *a)
+        else if (a == here_values.end() || *b < *a)
             keep(*b++, &difference->only_there, &difference->only_there_count);
         else
             ++a, ++b;

@@ -1,4 +1,4 @@
-#include "dot_platform.h"
+#include "tool_platform.h"
 
 void read_stream_as_bytes(FILE*)
 {

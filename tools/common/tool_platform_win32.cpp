@@ -1,4 +1,4 @@
-#include "dot_platform.h"
+#include "tool_platform.h"
 
 #include <fcntl.h>
 #include <io.h>
