@@ -387,6 +387,41 @@ TEST(DiffProgramTest, StandardErrorIsNoAnswer)
     }
 }
 
+// A program that fails: the report shows what it wrote on standard error,
+// or the last 2,048 bytes of it.
+TEST(DiffProgramTest, ShowsTheEndOfWhatAFailedProgramWroteOnStandardError)
+{
+    struct Case {
+        int from;
+        int to;
+        const char* heading;
+    };
+    const Case cases[] = {
+        {1, 1, "On standard error it wrote:\n"},
+        {1, 400, "On standard error it wrote:\n"},
+        {5, 705, "On standard error it wrote (the end of it):\n"},
+        {1, 20000, "On standard error it wrote (the end of it):\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string written;
+        for (int n = c.from; n <= c.to; ++n)
+            written += std::to_string(n) + "\n";
+        std::string kept = written.substr(written.size() - std::min<size_t>(written.size(), 2048));
+        std::string shown = c.heading;
+        for (size_t at = 0; at < kept.size();) {
+            size_t end = kept.find('\n', at);
+            shown += "        " + kept.substr(at, end - at) + "\n";
+            at = end + 1;
+        }
+        ProgramResult result = run_diff(
+            "insert 1\n", {AVLTREE_STAND_IN, "complaining", std::to_string(c.from), std::to_string(c.to), "3"});
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_THAT(result.err, HasSubstr(" exited with status 3, after line 1:\n    insert 1\n"));
+        EXPECT_THAT(result.err, testing::EndsWith(shown));
+    }
+}
+
 // A program that reads its input in small pieces, and answers each line as
 // it reads it: the answers, three times the input here, fill their pipe
 // while the input is still being written, and neither side waits for the

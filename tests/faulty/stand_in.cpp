@@ -7,6 +7,9 @@
 //     stand_in unended TEXT  TEXT without a newline, and ends
 //     stand_in exiting STATUS TEXT
 //                            TEXT, and exits with STATUS; it never reads
+//     stand_in complaining FROM TO STATUS
+//                            the numbers FROM to TO, a line each, on standard
+//                            error, and exits with STATUS; it never reads
 //     stand_in record FILE   adds all of its input, as it came, to FILE, and
 //                            ends without writing anything
 //     stand_in silent FILE   adds a byte to FILE, and holds it open for 20
@@ -73,6 +76,11 @@ int main(int argc, char** argv)
         fputs(argv[3], stdout);
         fflush(stdout);
         return atoi(argv[2]);
+    }
+    if (mode == "complaining" && argc == 5) {
+        for (long n = atol(argv[2]); n <= atol(argv[3]); ++n)
+            fprintf(stderr, "%ld\n", n);
+        return atoi(argv[4]);
     }
     if (mode == "record" && argc == 3) {
         read_stream_as_bytes(stdin);
