@@ -286,6 +286,8 @@ TEST(ProgramAnswersTest, StopsAtOutputThatAvltreeNeverWrites)
     };
     const Case cases[] = {
         {"a listing deeper than 3 values make", "\t\t\t\t$\n", 0, "deeper than any tree"},
+        {"a deeper line, and more on it", "\t\t\t\t$ and more\n", 0, "deeper than any tree"},
+        {"tabs without end", std::string(100000, '\t'), 0, "deeper than any tree"},
         {"a listing of 4 values", "\t\t$\n\t2\n\t\t$\n3\n\t\t$\n\t4\n\t\t\t$\n\t\t5\n\t\t\t$\n", 0,
          "longer than any listing"},
         {"three long answers for one line", listing + long_answer + long_answer + long_answer + listing, 1,
@@ -299,11 +301,14 @@ TEST(ProgramAnswersTest, StopsAtOutputThatAvltreeNeverWrites)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const ProgramAnswers& a : read_answers(script, {3, 4}, c.output)) {
+        std::vector<ProgramAnswers> answers = read_answers(script, {3, 4}, c.output);
+        for (const ProgramAnswers& a : answers) {
             EXPECT_TRUE(a.broken());
             EXPECT_EQ(a.broken_segment(), c.segment);
             EXPECT_EQ(a.broken_why().substr(0, c.why.size()), c.why);
         }
+        // The line refused is the same however the output came.
+        EXPECT_EQ(answers[0].broken_line(), answers[1].broken_line());
     }
 }
 

@@ -31,6 +31,11 @@ uint64_t mix_text(uint64_t hash, std::string_view text)
 
 constexpr uint64_t digest_seed = 0x243f6a8885a308d3;
 
+// The most leading tabs that a report shows of a line.
+constexpr uint64_t shown_tabs = 8;
+
+constexpr const char* too_deep = "deeper than any tree that the commands so far can make";
+
 uint64_t digest_of_tree(const ListedTree& tree)
 {
     uint64_t hash = mix(digest_seed, tree.nodes.size());
@@ -76,24 +81,33 @@ void ProgramAnswers::take(std::string_view bytes)
         size_t newline = bytes.find('\n');
         std::string_view part = bytes.substr(0, newline);
         if (in_tabs_) {
+            // Past the deepest line a tree can have, and past the tabs a
+            // report shows, a line is refused whatever follows: its end is
+            // not waited for, and no more of it is kept.
+            uint64_t refused_at = std::max<uint64_t>(limits().values, shown_tabs) + 1;
             size_t text = std::min(part.find_first_not_of('\t'), part.size());
+            text = static_cast<size_t>(std::min<uint64_t>(text, refused_at - tabs_));
             tabs_ += text;
             in_tabs_ = text == part.size();
             part.remove_prefix(text);
+            if (tabs_ == refused_at) {
+                break_off(too_deep);
+                return;
+            }
         }
         rest_.append(part.substr(0, kept_rest - rest_.size()));
-        // Such a line is refused whatever follows, so its end is not
-        // waited for.
-        if (tabs_ > limits().values) {
-            break_off("deeper than any tree that the commands so far can make");
-            return;
-        }
         if (rest_.size() > ListingReader::longest_line) {
             break_off("longer than any line avltree writes");
             return;
         }
         if (newline == std::string_view::npos)
             return;
+        // A line deeper than a tree can be is refused as it stands, kept as
+        // far as a report shows it, however its bytes came.
+        if (tabs_ > limits().values) {
+            break_off(too_deep);
+            return;
+        }
         bytes.remove_prefix(newline + 1);
         read_line();
     }
@@ -128,7 +142,7 @@ void ProgramAnswers::read_line()
             text.remove_suffix(1);
         other_hash_ = mix_text(mix(other_hash_, tabs_), text);
         if (other_.lines.size() < OtherOutput::kept_lines)
-            other_.lines.push_back(std::string(std::min<uint64_t>(tabs_, 8), '\t') + std::string(text));
+            other_.lines.push_back(std::string(std::min(tabs_, shown_tabs), '\t') + std::string(text));
         ++other_.line_count;
     }
     if (event == Event::tree) {
@@ -163,7 +177,9 @@ void ProgramAnswers::end_segment()
 void ProgramAnswers::finish()
 {
     if (wants_more()) {
-        if (line_begun_) {
+        if (line_begun_ && tabs_ > limits().values) {
+            break_off(too_deep);
+        } else if (line_begun_) {
             break_off("the output's last line has no newline");
             cut_short_ = true;
         } else if (reader_.finish() != Event::none) {
@@ -182,5 +198,5 @@ void ProgramAnswers::break_off(const std::string& why)
     std::string_view rest = rest_;
     if (rest.ends_with('\r'))
         rest.remove_suffix(1);
-    broken_line_ = std::string(std::min<uint64_t>(tabs_, 8), '\t') + std::string(rest);
+    broken_line_ = std::string(std::min(tabs_, shown_tabs), '\t') + std::string(rest);
 }
