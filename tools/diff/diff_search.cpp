@@ -1,6 +1,7 @@
 #include "diff_search.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "diff_platform.h"
 
@@ -79,6 +80,12 @@ void end_where_it_stopped(DiffSearch* search, const Script& script, DiffRun run,
 // Hands each program's output to its answers. Ends a program whose answers
 // want no more, and all of them once avltree's output is not its own or,
 // with stop_at_parting, once it is known where theirs parts.
+//
+// As long as theirs has written the same bytes as avltree, only avltree's
+// are read: equal bytes are equal answers. Each program's bytes wait until
+// the other's have come as far, up to pending_limit; once they differ, or
+// more would wait, theirs' answers take on avltree's as they stand, and each
+// program's output is read on its own from there.
 class RunSink : public ProgramOutputSink {
 public:
     RunSink(DiffRun& run, bool stop_at_parting) : run_(run), stop_at_parting_(stop_at_parting) { }
@@ -92,11 +99,16 @@ public:
                 result.error_tail.erase(0, result.error_tail.size() - ProgramResult::error_tail_size);
             return Wish::more;
         }
-        result.answers.take(bytes);
+        if (matching_) {
+            pending_[program].append(bytes);
+            match_pending();
+        } else {
+            result.answers.take(bytes);
+        }
         if (run_.here->answers.broken() ||
             (stop_at_parting_ && find_parting(run_, false, &agreed_).segment != no_segment))
             return Wish::end_all;
-        if (result.answers.wants_more())
+        if (matching_ || result.answers.wants_more())
             return Wish::more;
         // The report's run reads on what theirs writes after a line that
         // avltree never writes, up to an allowance, so that the report can
@@ -105,13 +117,55 @@ public:
         return !stop_at_parting_ && program == 1 && drained_ <= drain_allowance ? Wish::more : Wish::end_program;
     }
 
+    /// Reads what still waits, each program's on its own.
+    void stop_matching()
+    {
+        if (!matching_)
+            return;
+        matching_ = false;
+        run_.there->answers = run_.here->answers;
+        for (size_t i = 0; i < 2; ++i) {
+            ProgramResult& result = i == 0 ? *run_.here : *run_.there;
+            result.answers.take(std::string_view(pending_[i]).substr(start_[i]));
+            pending_[i] = {};
+        }
+    }
+
 private:
     static constexpr size_t drain_allowance = size_t{1} << 20;
+    static constexpr size_t pending_limit = size_t{1} << 20;
+
+    // Reads avltree's bytes as far as theirs are the same.
+    void match_pending()
+    {
+        std::string_view here = std::string_view(pending_[0]).substr(start_[0]);
+        std::string_view there = std::string_view(pending_[1]).substr(start_[1]);
+        size_t both = std::min(here.size(), there.size());
+        size_t same = both;
+        if (memcmp(here.data(), there.data(), both) != 0)
+            same = static_cast<size_t>(
+                std::mismatch(here.begin(), here.begin() + static_cast<ptrdiff_t>(both), there.begin()).first -
+                here.begin());
+        run_.here->answers.take(here.substr(0, same));
+        for (size_t i = 0; i < 2; ++i) {
+            start_[i] += same;
+            // Dropped once read, in one move when that is most of it.
+            if (start_[i] == pending_[i].size() || start_[i] > pending_[i].size() / 2) {
+                pending_[i].erase(0, start_[i]);
+                start_[i] = 0;
+            }
+        }
+        if (same < both || here.size() + there.size() - 2 * same > pending_limit)
+            stop_matching();
+    }
 
     DiffRun& run_;
     bool stop_at_parting_;
     size_t agreed_ = 0;
     size_t drained_ = 0;
+    bool matching_ = true;
+    std::string pending_[2];
+    size_t start_[2] = {0, 0};
 };
 
 // With stop_at_parting, the run ends as soon as it is known where theirs
@@ -126,6 +180,7 @@ DiffRun run_both(const Script& script, const DiffPrograms& programs, size_t last
     std::vector<ProgramRun> runs = {{programs.here, input, {}}, {programs.there, input, {}}};
     RunSink sink(run, stop_at_parting);
     run_programs(runs, sink, programs.timeout_seconds);
+    sink.stop_matching();
     for (size_t i = 0; i < 2; ++i) {
         ProgramResult& result = i == 0 ? *run.here : *run.there;
         result.end = runs[i].end;

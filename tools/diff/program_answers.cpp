@@ -95,7 +95,10 @@ void ProgramAnswers::take(std::string_view bytes)
                 return;
             }
         }
-        rest_.append(part.substr(0, kept_rest - rest_.size()));
+        // A whole line in these bytes is read where it stands.
+        bool whole = rest_.empty() && newline != std::string_view::npos && part.size() < kept_rest;
+        if (!whole)
+            rest_.append(part.substr(0, kept_rest - rest_.size()));
         if (rest_.size() > ListingReader::longest_line) {
             break_off("longer than any line avltree writes");
             return;
@@ -105,39 +108,47 @@ void ProgramAnswers::take(std::string_view bytes)
         // A line deeper than a tree can be is refused as it stands, kept as
         // far as a report shows it, however its bytes came.
         if (tabs_ > limits().values) {
+            if (whole)
+                rest_.assign(part);
             break_off(too_deep);
             return;
         }
         bytes.remove_prefix(newline + 1);
-        read_line();
+        read_line(whole ? part : std::string_view(rest_));
     }
 }
 
-void ProgramAnswers::read_line()
+void ProgramAnswers::read_line(std::string_view rest)
 {
+    // A line refused is kept for the report.
+    auto refuse = [this, rest](const std::string& why) {
+        if (rest.data() != rest_.data())
+            rest_.assign(rest);
+        break_off(why);
+    };
     bool was_between = reader_.between_listings();
-    Event event = reader_.read_line(tabs_, rest_);
+    Event event = reader_.read_line(tabs_, rest);
     if (event == Event::error || event == Event::not_an_avl) {
         // Between listings, a line at the margin need not have been meant
         // as a listing's first line.
         bool unknown = was_between && tabs_ == 0 && reader_.error() == "neither \"$\" nor a value";
-        break_off(unknown ? "neither a listing's line nor an answer that avltree gives" : reader_.error());
+        refuse(unknown ? "neither a listing's line nor an answer that avltree gives" : reader_.error());
         return;
     }
     bool listing_line = event == Event::tree || (!reader_.between_listings() && !reader_.in_failure_report());
     bool other_line = !listing_line && (event == Event::report || was_between || reader_.in_failure_report());
     if (listing_line) {
         if (++listing_lines_ > 2 * limits().values + 1) {
-            break_off("longer than any listing of a tree that the commands so far can make");
+            refuse("longer than any listing of a tree that the commands so far can make");
             return;
         }
     } else if (other_line) {
-        other_bytes_ += tabs_ + rest_.size() + 1;
+        other_bytes_ += tabs_ + rest.size() + 1;
         if (other_bytes_ > limits().other_bytes) {
-            break_off("more output than the commands since the last listing can bring");
+            refuse("more output than the commands since the last listing can bring");
             return;
         }
-        std::string_view text = rest_;
+        std::string_view text = rest;
         if (text.ends_with('\r'))
             text.remove_suffix(1);
         other_hash_ = mix_text(mix(other_hash_, tabs_), text);
@@ -148,12 +159,18 @@ void ProgramAnswers::read_line()
     if (event == Event::tree) {
         listing_lines_ = 0;
         if (listings_ == limits().listings) {
-            break_off("a listing that no list asked for");
+            refuse("a listing that no list asked for");
             return;
         }
-        listings_hash_ = mix(listings_hash_, digest_of_tree(reader_.tree()));
-        if (++listings_ == limits().listings && digests_.size() + 1 < limits_.size())
+        // Of each tree only its digest is kept, and the tree of the last
+        // segment: the reader holds no tree between listings.
+        ListedTree tree = reader_.take_tree();
+        listings_hash_ = mix(listings_hash_, digest_of_tree(tree));
+        if (++listings_ == limits().listings && digests_.size() + 1 < limits_.size()) {
+            if (digests_.size() + 2 == limits_.size())
+                last_tree_ = std::move(tree);
             end_segment();
+        }
     }
     tabs_ = 0;
     in_tabs_ = true;
@@ -164,8 +181,6 @@ void ProgramAnswers::read_line()
 void ProgramAnswers::end_segment()
 {
     digests_.push_back({other_hash_, listings_hash_});
-    if (digests_.size() + 1 == limits_.size())
-        last_tree_ = reader_.tree();
     last_other_ = std::move(other_);
     other_ = {};
     other_hash_ = digest_seed;
