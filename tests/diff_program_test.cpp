@@ -240,6 +240,36 @@ TEST(DiffProgramTest, AgreesWithItselfOnEveryKindOfLine)
     EXPECT_EQ(result.exit_status, 0);
 }
 
+// Theirs is read only where its bytes differ from avltree's: a program
+// that ends its lines otherwise, or answers only at the end, agrees all the
+// same, and one that parts after many lines of the same bytes is found.
+TEST(DiffProgramTest, ReadsTheirBytesWhereTheyDifferFromAvltrees)
+{
+    struct Case {
+        const char* option;
+        std::string last_line;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"", "", 0, " agrees with avltree on every line of "},
+        {"crlf", "", 0, " agrees with avltree on every line of "},
+        {"late", "", 0, " agrees with avltree on every line of "},
+        {"", "insert 1\n", 1, ", after line 100,001:\n    insert 1\n"},
+        {"late", "insert 1\n", 1, ", after line 100,001:\n    insert 1\n"},
+    };
+    std::string words;
+    for (int i = 0; i < 100000; ++i)
+        words += "w" + std::to_string(i % 1000) + "\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.last_line);
+        ProgramResult result = run_diff(words + c.last_line, {AVLTREE_STAND_IN, "parrot", c.option});
+        EXPECT_EQ(result.err, "");
+        EXPECT_THAT(result.out, HasSubstr(c.says));
+        EXPECT_EQ(result.exit_status, c.status);
+    }
+}
+
 TEST(DiffProgramTest, SendsTheScriptAsItIsWithAListAfterEachLine)
 {
     ScratchFile record("diff-record.txt", "");

@@ -25,11 +25,14 @@
 //                            never reads
 //     stand_in dawdling      reads its input a piece every 20 ms, and ends
 //                            at its end without writing anything
-//     stand_in parrot [loud] reads its input 4 KiB at a time, and answers as
+//     stand_in parrot [loud|crlf|late]
+//                            reads its input 4 KiB at a time, and answers as
 //                            avltree does, as long as the tree is empty: "$"
 //                            for each list, WORD: not a command. for every
 //                            other line's first word; loud, it also writes
-//                            each line it read on standard error
+//                            each line it read on standard error; crlf, it
+//                            ends its lines with CRLF; late, it answers once
+//                            it has read all of its input
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -127,21 +130,32 @@ int main(int argc, char** argv)
         return 0;
     }
     if (mode == "parrot") {
-        bool loud = argc == 3 && std::string_view(argv[2]) == "loud";
+        std::string_view option = argc == 3 ? argv[2] : "";
+        const char* newline = option == "crlf" ? "\r\n" : "\n";
         setvbuf(stdin, nullptr, _IOFBF, 4096);
+        std::string answers;
         char line[1024];
         while (fgets(line, sizeof line, stdin) != nullptr) {
-            if (loud)
+            if (option == "loud")
                 fputs(line, stderr);
             std::string_view text = line;
             text.remove_suffix(text.ends_with('\n') ? 1 : 0);
             text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
             std::string_view word = text.substr(0, text.find(' '));
-            if (word == "list")
-                fputs("$\n", stdout);
-            else if (!word.empty())
-                printf("%.*s: not a command.\n", static_cast<int>(word.size()), word.data());
+            if (word == "list") {
+                answers += '$';
+                answers += newline;
+            } else if (!word.empty()) {
+                answers += word;
+                answers += ": not a command.";
+                answers += newline;
+            }
+            if (option != "late") {
+                fputs(answers.c_str(), stdout);
+                answers.clear();
+            }
         }
+        fputs(answers.c_str(), stdout);
         return 0;
     }
     if (mode == "leaving" && argc == 3) {
