@@ -405,22 +405,19 @@ std::string write_search_report(const DiffSearch& search, const Script& script, 
     // Its paragraphs, each after a blank line.
     std::string report = names.there + " parts from " + names.here + " on " + names.script + ", " +
         describe_line(search, script, at_terminal);
-    auto paragraph = [&report](std::string text) {
+    auto paragraph = [&report](const std::string& text) {
         if (!text.empty())
             report += "\n" + text;
     };
-    std::string text;
+    std::string other, trees, tail;
     if (line.other_differs())
-        describe_other_output(&text, line, names, at_terminal);
-    paragraph(std::move(text));
-    text.clear();
+        describe_other_output(&other, line, names, at_terminal);
     if (line.here_tree && line.there_tree)
-        describe_trees(&text, line, names, script, search.line);
-    paragraph(std::move(text));
-    text.clear();
+        describe_trees(&trees, line, names, script, search.line);
     if (line.tail_differs())
-        describe_tail(&text, line, names, at_terminal);
-    paragraph(std::move(text));
+        describe_tail(&tail, line, names, at_terminal);
+    for (const std::string* text : {&other, &trees, &tail})
+        paragraph(*text);
     const ProgramEnd& end = search.report.there->end;
     if (!ended_well(end) && end.kind != ProgramEnd::Kind::stopped)
         paragraph("Then " + names.there + " " + describe_program_end(end) + ".\n");
