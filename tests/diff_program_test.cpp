@@ -259,8 +259,11 @@ TEST(DiffProgramTest, ReadsTheirBytesWhereTheyDifferFromAvltrees)
         {"late", "insert 1\n", 1, ", after line 100,001:\n    insert 1\n"},
     };
     std::string words;
-    for (int i = 0; i < 100000; ++i)
-        words += "w" + std::to_string(i % 1000) + "\n";
+    for (int i = 0; i < 100000; ++i) {
+        words += 'w';
+        words += std::to_string(i % 1000);
+        words += '\n';
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " " + c.last_line);
         ProgramResult result = run_diff(words + c.last_line, {AVLTREE_STAND_IN, "parrot", c.option});
