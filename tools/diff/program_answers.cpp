@@ -29,6 +29,25 @@ uint64_t mix_text(uint64_t hash, std::string_view text)
     return hash;
 }
 
+// The tabs that text begins with: on a little-endian machine eight bytes
+// at a time, as a listing's lines are deep.
+size_t leading_tabs(std::string_view text)
+{
+    size_t n = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t all_tabs = 0x0909090909090909;
+        for (; n + 8 <= text.size(); n += 8) {
+            uint64_t word;
+            memcpy(&word, text.data() + n, 8);
+            if (uint64_t other = word ^ all_tabs; other != 0)
+                return n + static_cast<size_t>(std::countr_zero(other)) / 8;
+        }
+    }
+    while (n < text.size() && text[n] == '\t')
+        ++n;
+    return n;
+}
+
 constexpr uint64_t digest_seed = 0x243f6a8885a308d3;
 
 // The most leading tabs that a report shows of a line.
@@ -85,7 +104,7 @@ void ProgramAnswers::take(std::string_view bytes)
             // report shows, a line is refused whatever follows: its end is
             // not waited for, and no more of it is kept.
             uint64_t refused_at = std::max<uint64_t>(limits().values, shown_tabs) + 1;
-            size_t text = std::min(part.find_first_not_of('\t'), part.size());
+            size_t text = leading_tabs(part);
             text = static_cast<size_t>(std::min<uint64_t>(text, refused_at - tabs_));
             tabs_ += text;
             in_tabs_ = text == part.size();
@@ -163,12 +182,11 @@ void ProgramAnswers::read_line(std::string_view rest)
             return;
         }
         // Of each tree only its digest is kept, and the tree of the last
-        // segment: the reader holds no tree between listings.
-        ListedTree tree = reader_.take_tree();
-        listings_hash_ = mix(listings_hash_, digest_of_tree(tree));
+        // segment, moved out of the reader.
+        listings_hash_ = mix(listings_hash_, digest_of_tree(reader_.tree()));
         if (++listings_ == limits().listings && digests_.size() + 1 < limits_.size()) {
             if (digests_.size() + 2 == limits_.size())
-                last_tree_ = std::move(tree);
+                last_tree_ = reader_.take_tree();
             end_segment();
         }
     }
