@@ -65,6 +65,9 @@ constexpr auto lifetime = std::chrono::seconds(20);
 int main(int argc, char** argv)
 {
     std::string mode = argc > 1 ? argv[1] : "";
+    // What it writes goes out as it is: on Windows a newline stays one byte.
+    read_stream_as_bytes(stdout);
+    read_stream_as_bytes(stderr);
     if (mode == "lines")
         write_forever("y\n");
     if (mode == "line")
