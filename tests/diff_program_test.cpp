@@ -309,6 +309,51 @@ TEST(DiffProgramTest, ReportsOutputWithoutEndOrNewline)
     }
 }
 
+// A tree of more than four levels is drawn around where the trees part: the
+// subtree two levels above it, four levels deep.
+TEST(DiffProgramTest, DrawsALargeTreeAroundWhereTheyPart)
+{
+    std::string program = faulty("equal_right");
+    ProgramResult result = run_diff(inserts(1, 31) + "insert 31\n", {program});
+    std::string report = result.out;
+    for (size_t at; (at = report.find(program)) != std::string::npos;)
+        report.replace(at, program.size(), "mytree");
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_THAT(flowed(report),
+                HasSubstr("Equal values placed on the other side, at root, right, right, right, "
+                          "right, left: 31 here, nothing there."));
+    size_t drawings = report.find("\nHere, ");
+    ASSERT_NE(drawings, std::string::npos);
+    EXPECT_EQ(report.substr(drawings),
+              "\nHere, avltree's tree after line 32, its subtree at root, right, right, right, 4 levels of it:\n"
+              "\t\t$\n\t29\n\t\t$\n30\n\t\t\t$\n\t\t31    <-- 31 here\n\t\t\t$\n\t31\n\t\t$\n"
+              "\nThere, mytree's tree after line 32, its subtree at root, right, right, right, 4 levels of it:\n"
+              "\t\t$\n\t29\n\t\t$\n30\n\t\t$    <-- nothing there\n\t31\n\t\t\t$\n\t\t31\n\t\t\t$\n"
+              "\nCompared after every line.\n");
+}
+
+// Where the answers between listings differ, the report shows each
+// program's first six lines of them and counts the rest.
+TEST(DiffProgramTest, ShowsTheFirstLinesOfOtherOutputThatDiffers)
+{
+    std::string line, theirs;
+    for (int i = 0; i < 8; ++i) {
+        std::string number = std::to_string(i);
+        line += 'w';
+        line += number + std::string(1022 - number.size(), ' ');
+        theirs += 'x';
+        theirs += number + ": not a command.\n";
+    }
+    ProgramResult result = run_diff(line + "\n", {AVLTREE_STAND_IN, "exiting", "0", theirs + "$\n"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_THAT(
+        result.out,
+        HasSubstr("\n\nOutput that is not part of a listing differs:\n    avltree:\n        w0: not a command.\n"
+                  "        w1: not a command.\n        w2: not a command.\n        w3: not a command.\n"
+                  "        w4: not a command.\n        w5: not a command.\n        ... and 2 lines more\n"));
+    EXPECT_THAT(result.out, HasSubstr(":\n        x0: not a command.\n"));
+}
+
 // A program that parts: the report says what differs, what it wrote at the
 // end of its input, and how it ended when it ended badly, each a paragraph
 // of its own.
@@ -342,7 +387,9 @@ TEST(DiffProgramTest, SaysWhatDiffersAndHowItEndedInParagraphs)
         EXPECT_THAT(report, HasSubstr("PROGRAM parts from avltree on "));
         EXPECT_THAT(report, testing::EndsWith(c.says));
     }
-    // One value, not "1 values".
+    // No value, and one value, not "1 values".
+    ProgramResult none = run_diff("insert 1\n", {AVLTREE_STAND_IN, "exiting", "0", "$\n"});
+    EXPECT_THAT(none.out, HasSubstr("\nA subtree missing: their tree holds 0 values, ours 1. They part at root:"));
     ProgramResult one =
         run_diff("insert 1\ninsert 2\n", {AVLTREE_STAND_IN, "exiting", "0", "\t$\n1\n\t$\n\t$\n1\n\t$\n"});
     EXPECT_THAT(one.out, HasSubstr("\nA subtree missing: their tree holds 1 value, ours 2. They part at root, right:"));
