@@ -617,6 +617,10 @@ TEST(DiffProgramTest, DrawsBothTreesAsOneGraph)
 // tried.
 TEST(DiffProgramTest, NamesTheAvltreeItCannotStart)
 {
+    // Under valgrind, posix_spawn is a fork whose child tells a failed exec
+    // by its exit alone.
+    if (getenv("AVLTREE_TEST_WRAPPER") != nullptr)
+        GTEST_SKIP() << "a failed start is not told apart under a wrapper";
     namespace fs = std::filesystem;
     const fs::path folder = scratch_path("diff-beside");
     fs::remove_all(folder);
