@@ -388,8 +388,15 @@ TEST(DiffProgramTest, SaysWhatDiffersAndHowItEndedInParagraphs)
         EXPECT_THAT(report, testing::EndsWith(c.says));
     }
     // No value, and one value, not "1 values".
-    ProgramResult none = run_diff("insert 1\n", {AVLTREE_STAND_IN, "exiting", "0", "$\n"});
-    EXPECT_THAT(none.out, HasSubstr("\nA subtree missing: their tree holds 0 values, ours 1. They part at root:"));
+    // Ten values on one line, a piece each; the first eight named.
+    std::string ten;
+    for (int value = 1; value <= 10; ++value) {
+        std::string piece = "insert " + std::to_string(value);
+        ten += piece + std::string(1023 - piece.size(), ' ');
+    }
+    ProgramResult none = run_diff(ten + "\n", {AVLTREE_STAND_IN, "exiting", "0", "$\n"});
+    EXPECT_THAT(none.out, HasSubstr("\nA subtree missing: their tree holds 0 values, ours 10. They part at root:"));
+    EXPECT_THAT(none.out, HasSubstr("\nOnly in ours: 1, 2, 3, 4, 5, 6, 7, 8 and 2 more.\n"));
     ProgramResult one =
         run_diff("insert 1\ninsert 2\n", {AVLTREE_STAND_IN, "exiting", "0", "\t$\n1\n\t$\n\t$\n1\n\t$\n"});
     EXPECT_THAT(one.out, HasSubstr("\nA subtree missing: their tree holds 1 value, ours 2. They part at root, right:"));
