@@ -35,9 +35,8 @@ namespace {
 // What check_answers found: the report, and each tree after the line found
 // with its nodes that differ and the node where they part.
 struct CheckedTree {
-    std::vector<int32_t> values;
-    std::vector<int32_t> lefts;
-    std::vector<int32_t> rights;
+    enum Column { values, lefts, rights };
+    std::vector<int32_t> columns[3];
     std::vector<uint8_t> differs;
     int32_t root = -1;
     int32_t parting = -1;
@@ -141,9 +140,9 @@ DiffSearch search_outputs(const Script& script, std::string_view ours, long our_
 void keep_tree(CheckedTree* kept, const ListedTree& tree, const std::vector<bool>& differs, int32_t parting)
 {
     for (const ListedNode& node : tree.nodes) {
-        kept->values.push_back(node.value);
-        kept->lefts.push_back(node.left);
-        kept->rights.push_back(node.right);
+        kept->columns[CheckedTree::values].push_back(node.value);
+        kept->columns[CheckedTree::lefts].push_back(node.left);
+        kept->columns[CheckedTree::rights].push_back(node.right);
     }
     kept->differs.assign(differs.begin(), differs.end());
     kept->root = tree.root;
@@ -225,22 +224,22 @@ int32_t check_kind()
 /// node where the trees part (-1 for none).
 int32_t check_tree_size(int32_t side)
 {
-    return static_cast<int32_t>(tree_of(side).values.size());
+    return static_cast<int32_t>(tree_of(side).differs.size());
 }
 
 const int32_t* check_tree_values(int32_t side)
 {
-    return tree_of(side).values.data();
+    return tree_of(side).columns[CheckedTree::values].data();
 }
 
 const int32_t* check_tree_lefts(int32_t side)
 {
-    return tree_of(side).lefts.data();
+    return tree_of(side).columns[CheckedTree::lefts].data();
 }
 
 const int32_t* check_tree_rights(int32_t side)
 {
-    return tree_of(side).rights.data();
+    return tree_of(side).columns[CheckedTree::rights].data();
 }
 
 const uint8_t* check_tree_differs(int32_t side)

@@ -8,8 +8,9 @@
 import {Address} from './address.js';
 import {asset_url} from './assets.js';
 import {join_lines} from './bytes.js';
+import {Check} from './check.js';
 import {show_controls_state, wire_controls} from './controls.js';
-import {download_what} from './downloads.js';
+import {download, download_what} from './downloads.js';
 import {Help} from './help.js';
 import {lesson_file, Notes} from './lessons.js';
 import {line_label, Narration} from './narration.js';
@@ -122,6 +123,16 @@ const session_list = new SessionList(element('session-list'), (index) => session
     player.go_to(index, 'last');
 });
 const outcomes = new Outcomes(session_list, session, () => player.loading !== null || player.playing);
+new Check({box: element('check-box'), script: element('check-script'), output: element('check-output'),
+    file: element('check-file'), chosen: element('check-chosen'), run: element('check-run'),
+    outcome: element('check-outcome'), trees: element('check-trees'), report: element('check-report')}, {
+    commands: () => session.bytes(), code: () => session.code, memory_limit: () => session.memory_mib * 2 ** 20,
+    locate_file: (name) => asset_url(name), download,
+    go_to: async (line) => {
+        await idle();
+        player.pause();
+        await player.go_to(line, 'last');
+    }});
 element('session-list').addEventListener('scroll', () => outcomes.fill_later(scroll_delay));
 
 /// Resolves once no lines run and the step asked for last is shown.
