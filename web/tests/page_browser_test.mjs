@@ -637,14 +637,18 @@ if (args.group === 'scripts') {
         assert.match(title('6-tree.svg'), /: \u2068?insert 6 <U\+FFFF>\^@<U\+FFFE>\u2069?$/);
     });
 
-    test('outside text, a line\'s words and a file\'s name, isolated from the page\'s own sentences, in the page and in its SVG files', async () => {
+    test('outside text, a line\'s words, a file\'s name and a note, isolated from the page\'s own sentences, wherever the page shows it, in its printed page and in its SVG files', async () => {
         const page = await open_page();
         await type_line(page, 'insert 5');
         // foo, a right-to-left override, then gnp.exe: "fooexe.png" on the
         // screen.
         const word = 'foo\u202egnp.exe';
+        const note = 'A note: \u202eright to left';
         await page.evaluate(`window.avltree_page.run_line(new TextEncoder().encode(${JSON.stringify(word)}))`);
         await idle(page);
+        await page.evaluate('document.querySelector("#note-editor summary").click()');
+        await page.evaluate(`document.getElementById('note-text').value = ${JSON.stringify(note)}`);
+        await page.evaluate('document.querySelector("#note-form button").click()');
         await page.evaluate('document.getElementById("end-input").click()');
         await idle(page);
         await page.evaluate(`(() => {
@@ -653,44 +657,49 @@ if (args.group === 'scripts') {
             document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
         })()`);
         await page.wait_for('!document.getElementById("script-note").hidden');
+        await page.evaluate('window.print = () => { window.test_printed = true; }');
+        await page.evaluate('document.getElementById("print-session").click()');
+        await page.wait_for('window.test_printed === true');
         await page.evaluate('window.avltree_page.go_to(1, 0)');
         await idle(page);
         // The session list makes its rows at the next frame.
         await page.wait_for('document.querySelectorAll("#session-list .row").length === 2');
-        // Each text that holds the override, where the page shows it: the
-        // whole of an element of its own, which is isolated.
+        // Each text that holds the override, wherever the page holds it:
+        // the whole of an element of its own, which is isolated.
         const holders = await page.evaluate(`(() => {
             const found = [];
-            for (const id of ['line-label', 'step-heading', 'narration', 'steps', 'session-list', 'script-note']) {
-                const walker = document.createTreeWalker(document.getElementById(id), NodeFilter.SHOW_TEXT);
-                for (let text = walker.nextNode(); text !== null; text = walker.nextNode()) {
-                    if (!text.data.includes('\u202e'))
-                        continue;
-                    const element = text.parentElement;
-                    found.push({id, text: element.textContent, whole: element.childNodes.length === 1,
-                        isolated: getComputedStyle(element).unicodeBidi});
-                }
+            const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+            for (let text = walker.nextNode(); text !== null; text = walker.nextNode()) {
+                if (!text.data.includes('\u202e'))
+                    continue;
+                const element = text.parentElement;
+                found.push({id: element.closest('[id]').id, text: element.textContent,
+                    whole: element.childNodes.length === 1, isolated: getComputedStyle(element).unicodeBidi});
             }
             return found;
         })()`);
         const where = holders.map(({id}) => id);
-        for (const id of ['line-label', 'step-heading', 'narration', 'steps', 'session-list', 'script-note'])
+        for (const id of ['line-label', 'step-heading', 'narration', 'steps', 'session-list', 'session', 'script-note',
+            'line-note-text', 'printout'])
             assert.ok(where.includes(id), `${id}: ${JSON.stringify(holders)}`);
         for (const holder of holders) {
-            assert.ok([word, word + '.txt'].includes(holder.text), JSON.stringify(holder));
+            assert.ok([word, word + '.txt', note].includes(holder.text), JSON.stringify(holder));
             assert.deepEqual([holder.whole, holder.isolated], [true, 'isolate'], JSON.stringify(holder));
         }
-        // The sentence goes on to the right of the word, as it reads.
-        const order = await page.evaluate(`(() => {
-            const narration = document.getElementById('narration');
-            const outside = narration.querySelector('bdi');
-            const rest = document.createRange();
-            const after = outside.nextSibling;
-            rest.setStart(after, 0);
-            rest.setEnd(after, after.data.indexOf('not a command'));
-            return [outside.getBoundingClientRect().right, rest.getBoundingClientRect().left, after.data.slice(0, 16)];
-        })()`);
-        assert.ok(order[0] <= order[1] + 0.5, JSON.stringify(order));
+        // The sentence goes on to the right of the word, as it reads; and
+        // the program's answer in the transcript.
+        for (const id of ['narration', 'session']) {
+            const order = await page.evaluate(`(() => {
+                const holder = document.getElementById(${JSON.stringify(id)});
+                const outside = holder.querySelector('bdi');
+                const rest = document.createRange();
+                const after = outside.nextSibling;
+                rest.setStart(after, 0);
+                rest.setEnd(after, after.data.indexOf('not a command'));
+                return [outside.getBoundingClientRect().right, rest.getBoundingClientRect().left, after.data.slice(0, 16)];
+            })()`);
+            assert.ok(order[0] <= order[1] + 0.5, `${id}: ${JSON.stringify(order)}`);
+        }
         await page.screenshot(path.join(args.artifacts, 'outside-text.png'));
         // In the picture's SVG file, the word is isolated too.
         const svg = (await exported(page, 'download-picture')).bytes.toString();
@@ -706,6 +715,56 @@ if (args.group === 'scripts') {
         assert.ok(isolated.length >= 2, JSON.stringify(isolated));
         for (const parts of isolated)
             assert.deepEqual(parts, parts.map(() => ['tspan', 'isolate']), JSON.stringify(isolated));
+    });
+
+    test('a paragraph separator or an isolate mark in a word ends no isolation: it shows as an escape', async () => {
+        const page = await open_page();
+        // Each of them, then a right-to-left override, would turn the rest
+        // of the page's sentence round.
+        const word = 'a\u2029b\u0085c\u2069\u202egnp.exe';
+        const shown = 'a<U+2029>b<U+0085>c<U+2069>\u202egnp.exe';
+        await page.evaluate(`window.avltree_page.run_line(new TextEncoder().encode(${JSON.stringify(word)}))`);
+        await idle(page);
+        for (const id of ['step-heading', 'narration', 'steps', 'session-list', 'session']) {
+            const seen = await page.evaluate(`(() => {
+                const outside = document.getElementById(${JSON.stringify(id)}).querySelector('bdi');
+                const after = outside.nextSibling;
+                const rest = document.createRange();
+                rest.setStart(after, 0);
+                rest.setEnd(after, after.data.indexOf('not a command'));
+                // Where the word ends, and where the rest starts: on one
+                // line, or the next.
+                const end = [...outside.getClientRects()].at(-1);
+                const start = rest.getClientRects()[0];
+                return {word: outside.textContent, end: [end.right, end.top], start: [start.left, start.top]};
+            })()`);
+            assert.equal(seen.word, shown, id);
+            assert.ok(seen.start[1] > seen.end[1] + 1 || seen.start[1] === seen.end[1] && seen.end[0] <= seen.start[0] + 0.5,
+                `${id}: ${JSON.stringify(seen)}`);
+        }
+        // The line, in the session list and under the picture.
+        assert.equal(await page.evaluate('document.querySelector("#session-list .row .line").textContent'), shown);
+        assert.equal(await page.evaluate('document.querySelector("#line-label bdi").textContent'), shown);
+        await page.screenshot(path.join(args.artifacts, 'outside-text-separators.png'));
+    });
+
+    test('the transcript isolates a word whose answer comes in pieces, and keeps the program\'s other lines as text', async () => {
+        const page = await open_page();
+        const parts = await page.evaluate(`(async () => {
+            const {Transcript} = await import('./js/transcript.js');
+            const [session, note] = [document.createElement('pre'), document.createElement('p')];
+            document.body.append(session, note);
+            const transcript = new Transcript(session, note);
+            for (const piece of ['\\t$\\n5\\n\\t$\\nfo', 'o\\u202egnp', '.exe: not a comm', 'and.\\nlist: not a command.\\n5\\n'])
+                transcript.append([{fd: 1, bytes: new TextEncoder().encode(piece)}]);
+            transcript.append([{fd: 2, bytes: new TextEncoder().encode('Assertion failed: x: not a command.\\n')}]);
+            const shown = [...session.childNodes].map((node) => [node.nodeName, node.textContent]);
+            session.remove();
+            note.remove();
+            return shown;
+        })()`);
+        assert.deepEqual(parts, [['#text', '\t$\n5\n\t$\n'], ['BDI', 'foo\u202egnp.exe'], ['#text', ': not a command.\n'],
+            ['BDI', 'list'], ['#text', ': not a command.\n5\n'], ['SPAN', 'Assertion failed: x: not a command.\n']]);
     });
 
     test('each download happens once, and none throws, also when no line is shown', async () => {
@@ -1729,6 +1788,41 @@ if (args.group === 'practice') {
         assert.deepEqual([(await practice(page)).question, (await practice(page)).asked, (await shown(page)).step],
             [null, 0, 0]);
     });
+
+    test('where the picture shows part of a small tree, the keys\' cursor brings each node it goes to into view', async () => {
+        // A window as short as a laptop's zoomed to 200%: fifteen nodes,
+        // drawn at a readable size, do not fit it.
+        const page = await open_page({width: 640, height: 360}, 'index.html?practise');
+        const values = [80, 40, 120, 20, 60, 100, 140, 10, 30, 50, 70, 90, 110, 130, 150];
+        await page.evaluate(`window.avltree_page.run_script(new TextEncoder().encode(${
+            JSON.stringify(values.map((value) => `insert ${value}\n`).join(''))}))`);
+        await idle(page);
+        await type_line(page, 'insert 155');
+        assert.equal((await practice(page)).question.kind, 'place');
+        await page.evaluate('document.getElementById("picture").focus()');
+        // Whether the cursor's node stands whole in the picture; and how
+        // many of the tree's nodes do.
+        const seen = () => page.evaluate(`(() => {
+            window.avltree_page.draw_now();
+            const box = (element) => element.getBoundingClientRect();
+            const inside = (inner, outer) => inner.left >= outer.left - 0.5 && inner.top >= outer.top - 0.5 &&
+                inner.right <= outer.right + 0.5 && inner.bottom <= outer.bottom + 0.5;
+            const picture = box(document.getElementById('picture'));
+            const cursor = document.querySelector('#picture .node.cursor rect.box');
+            return {cursor: cursor !== null && inside(box(cursor), picture), whole: [...document.querySelectorAll(
+                '#picture .node rect.box')].filter((node) => inside(box(node), picture)).length};
+        })()`);
+        assert.ok((await seen()).whole < values.length, 'the picture shows the whole tree');
+        // Down the left side, up again, and down the right.
+        const keys = [null, 'ArrowLeft', 'ArrowLeft', 'ArrowLeft', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowRight',
+            'ArrowRight', 'ArrowRight'];
+        for (const [at, key] of keys.entries()) {
+            if (key)
+                await page.press(key);
+            assert.ok((await seen()).cursor, `after ${at} keys: ${await text_of(page, 'practice-cursor')}`);
+        }
+        assert.match(await text_of(page, 'practice-cursor'), /^On 150, /);
+    });
 }
 
 if (args.group === 'lessons') {
@@ -1944,8 +2038,12 @@ if (args.group === 'sizes') {
         return {
             labels: [...document.querySelectorAll('#picture .node .value')].map((label) =>
                 parseFloat(getComputedStyle(label).fontSize) * label.getScreenCTM().a * devicePixelRatio),
-            nodes: [...document.querySelectorAll('#picture .node rect.box')].map(box),
+            // Each node's box, and whether the step marks it.
+            nodes: [...document.querySelectorAll('#picture .node')].map((node) => ({
+                ...box(node.querySelector('rect.box')), marked: node.classList.length > 1})),
             picture: box(document.getElementById('picture')), text: box(text),
+            // What its panel shows of the step's text, which scrolls.
+            panel: box(text.closest('section')),
             line_height: parseFloat(getComputedStyle(text).lineHeight),
             window: {left: 0, top: 0, right: innerWidth, bottom: innerHeight}, scrolled: scrollY,
         };
@@ -1953,31 +2051,106 @@ if (args.group === 'sizes') {
     const inside = (inner, outer) => inner.left >= outer.left - 0.5 && inner.top >= outer.top - 0.5 &&
         inner.right <= outer.right + 0.5 && inner.bottom <= outer.bottom + 0.5;
 
-    test('zoomed to 150% and 200% at 1280×720: the tree bigger, its labels 28 pixels at least, the step text on the first screen', async () => {
-        // The labels' sizes at each step, in device pixels, by zoom.
+    // How much of the first screen, in square CSS pixels, the picture
+    // covers, and the page's controls: the header, the command box's
+    // section, the player's bar, the line's label and the session.
+    const first_screen = (page) => page.evaluate(`(() => {
+        const area = (id) => {
+            const {left, top, right, bottom} = document.getElementById(id).getBoundingClientRect();
+            return Math.max(0, Math.min(right, innerWidth) - Math.max(left, 0)) *
+                Math.max(0, Math.min(bottom, innerHeight) - Math.max(top, 0));
+        };
+        return {picture: area('picture'),
+            controls: ['top', 'commands', 'player-bar', 'line-label', 'session-panel'].reduce((sum, id) => sum + area(id), 0)};
+    })()`);
+
+    // The four rotation cases, each a line from the empty tree, every step
+    // of whose last line is measured.
+    const rotation_cases = [[30, 20, 10], [30, 10, 20], [10, 20, 30], [10, 30, 20]];
+
+    // Shows in page each step of the last line of each rotation case in
+    // turn, and calls look(seen, trace, step, last) with what is measured.
+    async function measure_rotation_cases(page, look) {
+        for (const values of rotation_cases) {
+            await new_session_of(page, values.map((value) => `insert ${value}`));
+            await page.evaluate('window.avltree_page.go_to(2, 0)');
+            const count = (await shown(page)).kinds.length;
+            for (let step = 0; step < count; step++) {
+                await show_step(page, 2, step);
+                await look(await measured(page), `${values.join(' ')}, step ${step + 1}`, step, step === count - 1);
+            }
+        }
+    }
+
+    test('zoomed to 150% and 200% at 1280×720: at every step of the four rotation cases the labels 28 pixels at least, the marked nodes in the picture, the step text on the first screen', async () => {
+        // The smallest label at each step, in device pixels, by zoom; those
+        // of each case's last step.
         const sizes = {};
+        const last_sizes = {};
         for (const zoom of [1, 1.5, 2]) {
             const page = await page_at({width: 1280, height: 720, zoom});
             sizes[zoom] = [];
-            for (let step = 0; step < 7; step++) {
-                await show_step(page, 2, step);
-                const seen = await measured(page);
-                const trace = `at ${zoom * 100}%, step ${step + 1}`;
+            last_sizes[zoom] = [];
+            await measure_rotation_cases(page, async (seen, step_trace, step, last) => {
+                const trace = `at ${zoom * 100}%, ${step_trace}`;
                 assert.equal(seen.scrolled, 0, trace);
-                assert.equal(seen.nodes.length, step < 1 ? 2 : 3, trace);
-                for (const node of seen.nodes)
-                    assert.ok(inside(node, seen.picture), `${trace}: ${JSON.stringify(node)}`);
                 assert.ok(inside(seen.picture, seen.window), trace);
-                assert.ok(inside(seen.text, seen.window), `${trace}: the step's text at ${JSON.stringify(seen.text)}`);
-                sizes[zoom].push(Math.min(...seen.labels));
-            }
+                assert.ok(inside(seen.text, seen.window) && inside(seen.text, seen.panel),
+                    `${trace}: the step's text at ${JSON.stringify(seen.text)}, in ${JSON.stringify(seen.panel)}`);
+                // Unzoomed, the whole tree; zoomed, where the tree no longer
+                // fits with labels that large, the nodes the step marks.
+                if (zoom === 1)
+                    assert.equal(seen.nodes.length, step < 1 ? 2 : 3, trace);
+                for (const node of seen.nodes)
+                    if (zoom === 1 || node.marked)
+                        assert.ok(inside(node, seen.picture), `${trace}: ${JSON.stringify(node)}`);
+                const smallest = Math.min(...seen.labels);
+                if (zoom > 1)
+                    assert.ok(smallest >= 28, `${trace}: labels ${smallest.toFixed(1)} pixels`);
+                sizes[zoom].push(Number(smallest.toFixed(1)));
+                if (last)
+                    last_sizes[zoom].push(smallest);
+                // The double rotation's steps, pictured.
+                if (zoom > 1 && step_trace.startsWith('30 10 20'))
+                    await page.screenshot(path.join(args.artifacts, `zoom-${zoom * 100}-step-${step + 1}.png`));
+            });
             await page.screenshot(path.join(args.artifacts, `zoom-${zoom * 100}.png`));
+            // Zoomed, the picture is the larger part of the first screen.
+            const covered = await first_screen(page);
+            if (zoom > 1)
+                assert.ok(covered.picture > covered.controls, `at ${zoom * 100}%: the picture ${covered.picture} square ` +
+                    `pixels, the controls ${covered.controls}`);
         }
         writeFileSync(path.join(args.artifacts, 'zoom-label-sizes.json'), JSON.stringify(sizes, null, 2));
-        // The tree the line ends with, two levels: zoomed, its labels 28
-        // pixels at least, and larger than unzoomed.
+        // The tree each case ends with, two levels: zoomed, larger than
+        // unzoomed.
         for (const zoom of [1.5, 2])
-            assert.ok(sizes[zoom][6] >= 28 && sizes[zoom][6] > sizes[1][6], `${zoom * 100}%: ${JSON.stringify(sizes)}`);
+            last_sizes[zoom].forEach((size, k) => assert.ok(size > last_sizes[1][k], `${zoom * 100}%: ${JSON.stringify(last_sizes)}`));
+    });
+
+    test('a subtrees note wider than its tree stands whole in the picture where the picture\'s width bounds the fit', async () => {
+        // A narrow window, and tall: the picture's width bounds the fit of
+        // 30 20 10's three levels, whose note is wider than them.
+        const page = await page_at({width: 260, height: 1200}, 'index.html#insert%2030%0Ainsert%2020%0Ainsert%2010');
+        await page.evaluate('window.avltree_page.go_to(2, 0)');
+        const step = (await shown(page)).kinds.indexOf('unbalanced');
+        await show_step(page, 2, step);
+        const seen = await page.evaluate(`(() => {
+            window.avltree_page.draw_now();
+            const box = (element) => {
+                const {left, top, right, bottom} = element.getBoundingClientRect();
+                return {left, top, right, bottom};
+            };
+            const picture = document.getElementById('picture');
+            const nodes = [...picture.querySelectorAll('.node rect.box')].map(box);
+            return {picture: box(picture), note: box(picture.querySelector('.note-box')),
+                text: picture.querySelector('text.note').textContent,
+                tree: {left: Math.min(...nodes.map((node) => node.left)), right: Math.max(...nodes.map((node) => node.right))}};
+        })()`);
+        assert.equal(seen.text, 'left 2, right 0: b-2');
+        assert.ok(seen.note.right - seen.note.left > seen.tree.right - seen.tree.left, JSON.stringify(seen));
+        assert.ok(inside(seen.note, seen.picture), JSON.stringify(seen));
+        await page.screenshot(path.join(args.artifacts, 'subtrees-note-narrow.png'));
     });
 
     test('on a phone, 360×740: every control 44 pixels each way, the tree and three lines of the step text on the first screen', async () => {
@@ -1997,18 +2170,16 @@ if (args.group === 'sizes') {
             return small;
         })()`);
         assert.deepEqual(small, []);
-        for (const step of [0, 4, 6]) {
-            await show_step(page, 2, step);
-            const seen = await measured(page);
-            assert.equal(seen.scrolled, 0);
-            assert.ok(inside(seen.picture, seen.window), `step ${step + 1}: the picture`);
+        await page.screenshot(path.join(args.artifacts, 'phone-360x740.png'));
+        await measure_rotation_cases(page, (seen, trace) => {
+            assert.equal(seen.scrolled, 0, trace);
+            assert.ok(inside(seen.picture, seen.window), `${trace}: the picture`);
             for (const node of seen.nodes)
-                assert.ok(inside(node, seen.picture), `step ${step + 1}: a node`);
+                assert.ok(inside(node, seen.picture), `${trace}: a node`);
             const lines = (Math.min(seen.text.bottom, seen.window.bottom) - seen.text.top) / seen.line_height;
             const all = (seen.text.bottom - seen.text.top) / seen.line_height;
-            assert.ok(lines >= Math.min(3, all) - 0.05, `step ${step + 1}: ${lines.toFixed(2)} of ${all.toFixed(2)} lines`);
-        }
-        await page.screenshot(path.join(args.artifacts, 'phone-360x740.png'));
+            assert.ok(lines >= Math.min(3, all) - 0.05, `${trace}: ${lines.toFixed(2)} of ${all.toFixed(2)} lines`);
+        });
     });
 
     test('Tab goes in the order the eye does, at 1280×720, at 200% and on a phone', async () => {
@@ -2030,7 +2201,7 @@ if (args.group === 'sizes') {
                     const list = focused.closest('#steps, #session-list');
                     const box = (list ?? focused).getBoundingClientRect();
                     let [left, top] = [box.left + scrollX, box.top + box.height / 2 + scrollY];
-                    for (const scroller of document.querySelectorAll('#player-bar, #narration-panel, #session-panel')) {
+                    for (const scroller of document.querySelectorAll('#player-bar, #side, #narration-panel, #session-panel')) {
                         if (scroller.contains(focused)) {
                             left += scroller.scrollLeft;
                             top += scroller.scrollTop;

@@ -40,7 +40,9 @@ const arriving = 3;
 /// glide.ids; the scene whose labels and sizes the nodes of both scenes take
 /// (see scene_of); and the opacity of the edges arriving and of those
 /// leaving.
-/// extent(t) gives the world's {width, height} to fit the picture to then.
+/// extent(t) gives the world's box {left, top, right, bottom} to fit the
+/// picture to then: the scenes' drawn boxes, and the stretch the nodes
+/// changing depth spread over on the way.
 /// Edges, by their child's id: steady and entering (to's links, entering
 /// those with a node arriving), leaving (from's, with a node leaving).
 export function make_glide(from, to) {
@@ -88,16 +90,19 @@ export function scene_of(frame, id) {
     return is && was ? frame.sized : is ? to : from;
 }
 
+/// What make(scene) gives, made once a scene: kept in made, a WeakMap.
+export function once_a_scene(made, scene, make) {
+    let thing = made.get(scene);
+    if (thing === undefined) {
+        thing = make(scene);
+        made.set(scene, thing);
+    }
+    return thing;
+}
+
 // No glide: every frame is the scene as it stands; made once a scene.
 const still_glides = new WeakMap();
-function still(to) {
-    let glide = still_glides.get(to);
-    if (glide === undefined) {
-        glide = make_still(to);
-        still_glides.set(to, glide);
-    }
-    return glide;
-}
+const still = (to) => once_a_scene(still_glides, to, make_still);
 
 function make_still(to) {
     const order = to.order;
@@ -115,14 +120,15 @@ function make_still(to) {
         entering: new Int32Array(0), leaving: new Int32Array(0)};
     const frame = {glide, x: to.x, y: to.y, alpha, sized: to, arriving: 1, leaving: 0};
     glide.frame = () => frame;
-    glide.extent = () => to;
+    glide.extent = () => to.drawn;
     return glide;
 }
 
 const depth_of = (scene, id) => Math.round((scene.y[id] - scene.top - scene.level / 2) / scene.level);
 
 // Where the nodes of both scenes' trees stand across while they change
-// depth: {x and placed (by id: whether x is given), width, height}, or null
+// depth: {x and placed (by id: whether x is given), drawn (the box that
+// holds both scenes' drawings and the nodes on the way)}, or null
 // when none changes depth. The nodes of the
 // stretch of the in-order from the first that changes depth to the last
 // each get a column of their own, in in-order, centred where the stretch
@@ -184,7 +190,9 @@ function columns_between(from, to, role) {
         placed[id] = 1;
         width = Math.max(width, x[id] + column / 2);
     });
-    return {x, placed, width: Math.max(width, from.width, to.width), height: Math.max(from.height, to.height)};
+    const drawn = {left: Math.min(from.drawn.left, to.drawn.left), top: Math.min(from.drawn.top, to.drawn.top),
+        right: Math.max(width, from.drawn.right, to.drawn.right), bottom: Math.max(from.drawn.bottom, to.drawn.bottom)};
+    return {x, placed, drawn};
 }
 
 // The glide's phases, in order, each {name, length, end} (fractions of the
@@ -275,9 +283,9 @@ function frame_of(glide, middle, t) {
 
 function extent_of({from, to, phases}, middle, t) {
     const done = progress_at(phases, t);
-    const toward = (a, b, e) => ({width: a.width + (b.width - a.width) * e,
-        height: a.height + (b.height - a.height) * e});
+    const toward = (a, b, e) => ({left: a.left + (b.left - a.left) * e, top: a.top + (b.top - a.top) * e,
+        right: a.right + (b.right - a.right) * e, bottom: a.bottom + (b.bottom - a.bottom) * e});
     if (middle === null)
-        return toward(from, to, done.move);
-    return done.back > 0 ? toward(middle, to, done.back) : toward(from, middle, done.across);
+        return toward(from.drawn, to.drawn, done.move);
+    return done.back > 0 ? toward(middle.drawn, to.drawn, done.back) : toward(from.drawn, middle.drawn, done.across);
 }

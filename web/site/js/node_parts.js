@@ -2,12 +2,7 @@
 // SVG files the page writes (svg_file.js) alike: its box, the pivot's ring,
 // and its labels, each part [name, attributes, text], centred on (0, 0) in
 // world units (scene.js sizes).
-import {sizes} from './scene.js';
-
-// The subtrees note: how far its middle stands above the box, and the room
-// around its text.
-const note_gap = 14;
-const note_padding = 3;
+import {note_place, sizes} from './scene.js';
 
 /// The parts of a node with labels ({value, copy, heights, note,
 /// note_anchor}; scene.js's labels_of) in a box width wide and height tall
@@ -15,7 +10,7 @@ const note_padding = 3;
 export function node_parts(labels, width, room) {
     const height = labels.heights === '' ? Math.min(room, sizes.line_height) : room;
     const corner = labels.heights === '' ? height / 2 : 10;
-    const ring = 4;
+    const {ring} = sizes;
     const value_width = labels.value.length * sizes.value_font * sizes.char_em;
     const copy_width = labels.copy === '' ? 0 : labels.copy.length * sizes.small_font * sizes.char_em + 2;
     // The value and its copy number, centred together on the first line.
@@ -35,14 +30,11 @@ export function node_parts(labels, width, room) {
         parts.push(['text', {class: 'height', x: 0, y: height / 2 - sizes.heights_line / 2 - 3,
             'dominant-baseline': 'central', 'text-anchor': 'middle'}, labels.heights]);
     if (labels.note !== '') {
-        const note_width = labels.note.length * sizes.small_font * sizes.char_em + 2 * note_padding;
-        const anchor = labels.note_anchor;
-        const x = {start: -width / 2 + note_padding, middle: 0, end: width / 2 - note_padding}[anchor];
-        const left = {start: -width / 2, middle: -note_width / 2, end: width / 2 - note_width}[anchor];
-        const y = -height / 2 - note_gap;
-        parts.push(['rect', {class: 'note-box', x: left, y: y - sizes.small_font / 2 - note_padding,
-            width: note_width, height: sizes.small_font + 2 * note_padding, rx: 3}],
-        ['text', {class: 'note', x, y, 'dominant-baseline': 'central', 'text-anchor': anchor}, labels.note]);
+        const note = note_place(labels.note, labels.note_anchor, width, height);
+        parts.push(['rect', {class: 'note-box', x: note.left, y: note.top, width: note.width, height: note.height,
+            rx: 3}],
+        ['text', {class: 'note', x: note.x, y: note.y, 'dominant-baseline': 'central', 'text-anchor':
+            labels.note_anchor}, labels.note]);
     }
     return parts;
 }

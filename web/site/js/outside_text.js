@@ -7,16 +7,23 @@
 // string goes, by Unicode's own rules. The page shows a piece as a <bdi> of
 // its own, and its SVG files as a tspan that is isolated. Inside a piece, the
 // isolate marks themselves show as escapes ("<U+2069>"), so that no piece
-// can end its own isolation, nor its sentence's.
+// can end its own isolation, nor its sentence's; and so do the characters
+// that end a paragraph, which by Unicode's rules end every isolation.
 
 const first_strong_isolate = '\u2068';
 const pop_isolate = '\u2069';
-const isolate_marks = /[\u2066-\u2069]/g;
+// eslint-disable-next-line no-control-regex -- the separators are what it finds
+const ending_isolation = /[\n\r\u001c-\u001e\u0085\u2029\u2066-\u2069]/g;
+
+/// text as a piece from outside shows, without the characters that would
+/// end its isolation: each an escape.
+export function piece_text(text) {
+    return text.replace(ending_isolation, (c) => `<U+${c.charCodeAt(0).toString(16).toUpperCase().padStart(4, '0')}>`);
+}
 
 /// text, a piece from outside, marked off for a sentence.
 export function outside(text) {
-    const shown = text.replace(isolate_marks, (c) => `<U+${c.charCodeAt(0).toString(16).toUpperCase()}>`);
-    return `${first_strong_isolate}${shown}${pop_isolate}`;
+    return `${first_strong_isolate}${piece_text(text)}${pop_isolate}`;
 }
 
 /// The parts of a sentence, [{text, outside}], in order, without the marks.

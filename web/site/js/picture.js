@@ -16,18 +16,32 @@
 // overview of a hundred thousand nodes shows the tree's shape; zoomed in,
 // the two are the same. Nodes are drawn at the scale across, which is never
 // larger than the scale down: the levels only ever spread apart. Unless the
-// reader has zoomed or panned, each scene is fitted to the picture, and a
-// glide moves from one fit to the next.
+// reader has zoomed or panned, the picture has a view of its own: each scene
+// is fitted to the picture, and a glide moves from one fit to the next. A
+// small tree is never drawn smaller than a readable size, though: where its
+// fit would draw the values' text smaller than least_label, it is drawn at
+// that size, and where it then no longer fits, the view shows the part
+// about the nodes the step marks, and glides from one such part to the
+// next, as the reader's view pans.
+import {ease, once_a_scene} from './glide.js';
 import {listen_for_gestures} from './gestures.js';
 import {OverviewLayer} from './overview_layer.js';
-import {sizes} from './scene.js';
+import {absent, note_place, sizes} from './scene.js';
 import {marks_of, svg_element, SvgLayer} from './svg_layer.js';
-import {fit_margin, fitted_view, least_zoom, View} from './view.js';
+import {fit_margin, fitted_view, least_zoom, panned_view, View} from './view.js';
 
 const detail_limit = 1500;
 // The smallest size of a value's text, in pixels, at which nodes are drawn
 // as elements with their labels.
 const readable_font = 6;
+// The smallest size of a value's text, in pixels, that the picture's own
+// view draws a small tree with: the size of the page's controls' text
+// (0.9rem), which a browser zoomed to 200% shows 28.8 device pixels tall.
+// A small tree is one no more than most_panned times as large as the
+// picture at that size: a larger one is fitted whole, so that the reader
+// sees its shape, and zooms in to read it.
+const least_label = 14.4;
+const most_panned = 2;
 const largest_zoom = 8;
 // Draw times kept, for whoever measures the picture's speed.
 const kept_draw_times = 600;
@@ -104,9 +118,9 @@ export class TreeView {
     zoom(factor, px = this.container.clientWidth / 2, py = this.container.clientHeight / 2) {
         const view = this.view_now();
         const scene = this.scene;
-        const least = scene ? least_zoom(scene.width, this.container.clientWidth) : 1;
+        const least = scene ? least_zoom(scene.drawn.right - scene.drawn.left, this.container.clientWidth) : 1;
         const sx = Math.min(largest_zoom, Math.max(least, view.sx * factor));
-        const sy = Math.max(scene ? this.fitted(scene).sy : 1, sx);
+        const sy = Math.max(scene ? this.fitted(scene.drawn).sy : 1, sx);
         this.user_view = view.scaled_about(sx, sy, px, py);
         this.redraw();
     }
@@ -124,15 +138,17 @@ export class TreeView {
             shown.push(scene.tree.root);
         const x = shown.reduce((sum, id) => sum + scene.x[id], 0) / shown.length;
         const y = shown.reduce((sum, id) => sum + scene.y[id], 0) / shown.length;
-        const sy = Math.max(this.fitted(scene).sy, 1);
+        const sy = Math.max(this.fitted(scene.drawn).sy, 1);
         this.user_view = new View(1, sy, this.container.clientWidth / 2 - x, this.container.clientHeight / 2 - y * sy);
         this.redraw();
     }
 
     /// Once the reader has zoomed or panned, moves the view, the least it
-    /// takes, so that the nodes of ids in scene stand whole in the picture.
-    bring_into_view(scene, ids) {
-        const view = this.user_view;
+    /// takes, so that the nodes of ids in scene stand whole in the picture;
+    /// with even_own, also where the picture's own view of scene leaves
+    /// some out, and the view is then the reader's.
+    bring_into_view(scene, ids, {even_own = false} = {}) {
+        const view = this.user_view ?? (even_own ? this.own_view(scene.drawn, () => focus_of(scene)) : null);
         if (view === null || ids.length === 0)
             return;
         const w = this.container.clientWidth;
@@ -149,8 +165,10 @@ export class TreeView {
         };
         const dx = shift(Math.min(...xs), Math.max(...xs), w, half_x);
         const dy = shift(Math.min(...ys), Math.max(...ys), h, half_y);
-        if (dx !== 0 || dy !== 0)
+        if (dx !== 0 || dy !== 0) {
             this.user_view = view.moved(dx, dy);
+            this.redraw();
+        }
     }
 
     pan(dx, dy) {
@@ -192,17 +210,38 @@ export class TreeView {
         return this.layer.size;
     }
 
-    // The view that fits extent ({width, height}, a scene's or a glide's).
-    fitted(extent) {
-        return fitted_view(extent, this.container.clientWidth || 300, this.container.clientHeight || 200);
+    // The view that fits box (a world box, a scene's drawn box or a
+    // glide's extent).
+    fitted(box) {
+        return fitted_view(box, this.container.clientWidth || 300, this.container.clientHeight || 200);
     }
 
-    // The view of the frame shown: the reader's, or the fit of what the
-    // glide shows then.
+    // The picture's own view of box: its fit, or for a small tree that the
+    // fit would draw too small to read, the view at the readable size about
+    // the world point focus() gives.
+    own_view(box, focus) {
+        const fit = this.fitted(box);
+        const least = least_label / sizes.value_font;
+        if (fit.sx >= least || fit.sx * most_panned < least)
+            return fit;
+        return panned_view(box, this.container.clientWidth || 300, this.container.clientHeight || 200, least, focus());
+    }
+
+    // The view of the frame shown: the reader's, or the picture's own view
+    // of what the glide shows then, about what its scenes mark, from the
+    // last one's to the next one's.
     view_now() {
         if (this.user_view !== null || this.glide === null)
             return this.user_view ?? View.identity;
-        return this.fitted(this.glide.extent(this.t));
+        const {from, to} = this.glide;
+        return this.own_view(this.glide.extent(this.t), () => {
+            const [x, y] = focus_of(to);
+            if (from === null)
+                return [x, y];
+            const [x0, y0] = focus_of(from);
+            const e = ease(this.t);
+            return [x0 + (x - x0) * e, y0 + (y - y0) * e];
+        });
     }
 
     /// Asks for a frame, unless one is asked for already.
@@ -294,6 +333,30 @@ export class TreeView {
         if (this.draw_times.length > kept_draw_times)
             this.draw_times.splice(0, this.draw_times.length - kept_draw_times);
     }
+}
+
+// The world point at the middle of what scene marks: the box round its
+// marked nodes and its subtrees note; the root, where it marks none; made
+// once a scene.
+const focus_points = new WeakMap();
+const focus_of = (scene) => once_a_scene(focus_points, scene, find_focus);
+
+function find_focus({x, y, state, marks, note, tree, drawn, node_width, node_height}) {
+    let [left, top, right, bottom] = [Infinity, Infinity, -Infinity, -Infinity];
+    const hold = (box_left, box_top, width, height) => {
+        [left, top] = [Math.min(left, box_left), Math.min(top, box_top)];
+        [right, bottom] = [Math.max(right, box_left + width), Math.max(bottom, box_top + height)];
+    };
+    for (const id of marks.keys())
+        if (id < state.length && state[id] !== absent)
+            hold(x[id] - node_width / 2, y[id] - node_height / 2, node_width, node_height);
+    if (note !== null) {
+        const place = note_place(note.text, note.anchor, node_width, node_height);
+        hold(x[note.node] + place.left, y[note.node] + place.top, place.width, place.height);
+    }
+    if (left === Infinity)
+        return tree.root < 0 ? [(drawn.left + drawn.right) / 2, (drawn.top + drawn.bottom) / 2] : [x[tree.root], y[tree.root]];
+    return [(left + right) / 2, (top + bottom) / 2];
 }
 
 // The ids in view (at) of the nodes glide's scenes mark, or highlights

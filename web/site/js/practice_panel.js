@@ -270,7 +270,7 @@ export class PracticePanel {
         this.say_cursor(`On ${this.cursor_name()}, ${where}.`);
         const scene = this.picture.scene;
         if (scene !== null)
-            this.picture.bring_into_view(scene, [id]);
+            this.picture.bring_into_view(scene, [id], {even_own: true});
     }
 
     cursor_name() {

@@ -12,7 +12,8 @@
 // overlap; an edge runs between its nodes' centres, beneath their boxes, and
 // its nodes' levels are a gap apart, so it crosses no label. The one label
 // outside a box is a step's subtrees note ("left 2, right 0: b-2"), in the
-// gap above its node.
+// gap above its node; where its tree is narrower than it, it reaches out of
+// the tree's columns, and the scene's drawn box holds it.
 //
 // A node that a step unlinks is no longer in its tree: it is drawn as a
 // ghost, where the step before had it, and every other node stays where the
@@ -34,6 +35,12 @@ export const sizes = {
     level_gap: 34,
     // Above the root, room for a subtrees note over it.
     note_room: 10,
+    // The pivot's ring, round its box.
+    ring: 4,
+    // How far a subtrees note's middle stands above its node's box, and the
+    // room round its text.
+    note_gap: 14,
+    note_padding: 3,
 };
 
 /// What a scene's state says of an id: no node, a node of the tree, or a
@@ -43,6 +50,21 @@ export const in_tree = 1;
 export const ghost = 2;
 
 const text_width = (characters, font) => characters * font * sizes.char_em;
+
+/// Where a subtrees note of text, anchored as anchor ('start', 'middle' or
+/// 'end': at the box's left side, its middle, its right side), stands on a
+/// node whose box is width by height, from the box's centre: its text's
+/// anchor point (x, y), and its own box (left, top, width, height).
+export function note_place(text, anchor, width, height) {
+    const {small_font, note_gap, note_padding} = sizes;
+    const note_width = text_width(text.length, small_font) + 2 * note_padding;
+    const y = -height / 2 - note_gap;
+    return {
+        x: {start: -width / 2 + note_padding, middle: 0, end: width / 2 - note_padding}[anchor], y,
+        left: {start: -width / 2, middle: -note_width / 2, end: width / 2 - note_width}[anchor],
+        top: y - small_font / 2 - note_padding, width: note_width, height: small_font + 2 * note_padding,
+    };
+}
 
 /// The copy number of each id whose value occurs more than once in the tree
 /// (1 for the leftmost in in-order), else 0, and the largest; order is
@@ -90,8 +112,11 @@ export function labels_of(scene, id) {
 /// before's scene, where the nodes this step unlinked stand, or null. By id:
 /// state, x and y (the box's centre), rank (in in-order, -1 for none),
 /// copies, parent; order, the ids in in-order; the boxes' size, the
-/// column's and the level's, the room above the root (top), and the whole
-/// picture's size.
+/// column's and the level's, the room above the root (top), the whole
+/// picture's size, and drawn, the box {left, top, right, bottom} that holds
+/// all that is drawn: the columns, a subtrees note reaching out of them, and
+/// the levels less the room above the first level's boxes and below the
+/// last's that holds nothing.
 export function make_scene(step, layout, {heights = false, room = heights, note_room = false, before = null} = {}) {
     const {tree, marks} = step;
     const order = in_order(tree);
@@ -144,11 +169,22 @@ export function make_scene(step, layout, {heights = false, room = heights, note_
         }
     }
     const width = stays ? before.width : tree.size === 0 ? column : (layout.width + 1) * column;
+    const height = stays ? before.height : top + Math.max(layout.levels, 1) * level;
+    const note = step.subtrees ? note_of(step.subtrees, x, width) : null;
+    // Above the first level, the room for a note over the root, and over a
+    // box as tall as a box may be; below the last, the ring's.
+    const clear = sizes.level_gap / 2 - sizes.ring;
+    const drawn = {left: 0, top: note_room ? top + level / 2 + note_place('', 'middle', 0, node_height).top : clear,
+        right: width, bottom: height - clear};
+    if (note !== null) {
+        const place = note_place(note.text, note.anchor, node_width, node_height);
+        drawn.left = Math.min(0, x[note.node] + place.left);
+        drawn.right = Math.max(width, x[note.node] + place.left + place.width);
+    }
     return {
         tree, marks, heights, order, rank, state, x, y, copies, ghosts, parent,
-        heights_on: new Set(step.heights_on ?? []), note: step.subtrees ? note_of(step.subtrees, x, width) : null,
-        node_width, node_height, column, level, top, width,
-        height: stays ? before.height : top + Math.max(layout.levels, 1) * level,
+        heights_on: new Set(step.heights_on ?? []), note, node_width, node_height, column, level, top, width, height,
+        drawn,
     };
 }
 

@@ -9,7 +9,7 @@
 // of it an outcome quotes (outside_text.js).
 import {printable_start} from './bytes.js';
 import {scroll_to_show} from './narration.js';
-import {show_sentence} from './outside_text.js';
+import {piece_text, show_sentence} from './outside_text.js';
 
 // The rows made beyond those in view; each row's height in pixels is the
 // style sheet's --row-height (taller for touch), 28 unless it says.
@@ -150,7 +150,7 @@ export class SessionList {
         number.textContent = String(index + 1);
         const line = document.createElement('span');
         line.className = 'line';
-        line.textContent = printable_start(this.line_of(index), row_line_limit).text;
+        line.textContent = piece_text(printable_start(this.line_of(index), row_line_limit).text);
         const outcome = document.createElement('span');
         outcome.className = 'outcome';
         show_sentence(outcome, index >= this.first_unrun ? 'not run' : this.outcomes.get(index) ?? '');

@@ -508,6 +508,9 @@ function absent_step(tree, value, intro) {
             `${end}: ${value} is not in the tree, and nothing changes.`)};
 }
 
+/// What the program writes after a word that is none of its commands.
+export const unknown_word_suffix = ': not a command.';
+
 // The step of a list (command 'list'), or of a word that is no command of
 // the program's (command null): an empty line, or another word, the
 // program's commands being commands.
@@ -521,7 +524,7 @@ function other_step(tree, command, word, intro, commands) {
     const words = commands.map((row) => row.word);
     const named = words.length > 1 ? `${words.slice(0, -1).join(', ')} and ${words.at(-1)}` : words.join('');
     return plain_step('not_a_command', `${said}: not a command`, tree, `${intro}“${said}” is not a command: the ` +
-        `program answers “${said}: not a command.” and the tree stays as it is. Its commands are ${named}` +
+        `program answers “${said}${unknown_word_suffix}” and the tree stays as it is. Its commands are ${named}` +
         `${words.every((name) => name === name.toLowerCase()) ? ', in lower case' : ''}.`);
 }
 

@@ -93,24 +93,13 @@ function key_of(marks, width, y) {
     return {out, height: (row + 1) * caption_line};
 }
 
-// How far a subtrees note reaches out of the scene, which is only as wide
-// as its tree: [left, right], what it needs on each side.
-function note_overhang(scene) {
-    if (scene.note === null)
-        return [0, 0];
-    const id = scene.note.node;
-    const [, {x, width}] = node_parts(labels_of(scene, id), scene.node_width, scene.node_height)
-        .find(([, attributes]) => attributes.class === 'note-box');
-    const left = scene.x[id] + x;
-    return [Math.max(0, -left), Math.max(0, left + width - scene.width)];
-}
-
 /// The SVG file of scene; caption: {title, text}, sentences, above the
 /// tree, with the key to the picture's colours, or null.
 export function svg_text(scene, {caption = null} = {}) {
     const caption_lines = caption === null ? [] : closed_lines([caption.title, ...broken(caption.text)]);
-    const [overhang_left, overhang_right] = note_overhang(scene);
-    const drawn_width = overhang_left + scene.width + overhang_right;
+    // A subtrees note may reach out of the tree's columns.
+    const overhang_left = -scene.drawn.left;
+    const drawn_width = scene.drawn.right - scene.drawn.left;
     const width = Math.ceil(Math.max(drawn_width, caption_lines.length > 0 ? caption_width * caption_char : 0)) +
         2 * margin;
     const key_top = margin + caption_lines.length * caption_line;

@@ -1,6 +1,12 @@
 // The transcript: what the program wrote, on the page as text (its last
 // shown_limit characters) and kept whole as bytes for the Session download.
-// Standard error shows in a colour of its own.
+// Standard error shows in a colour of its own. The one text from outside in
+// what the program writes is a word it answers as none of its commands
+// ("foo: not a command."): on the page that word is an element of its own,
+// isolated, so that a right-to-left character in it never turns the
+// program's answer round, and shown as outside text is (outside_text.js).
+import {piece_text} from './outside_text.js';
+import {unknown_word_suffix} from './steps.js';
 
 // Of the transcript, at most this much text is on the page at once.
 const shown_limit = 1 << 16;
@@ -16,6 +22,9 @@ export class Transcript {
 
     clear() {
         this.session.replaceChildren();
+        // Where the line of standard output the program has not ended yet
+        // starts, {node (a text node), at}, or null.
+        this.open_line = null;
         this.note.hidden = true;
         this.written = [];  // {fd, bytes}, all of it
         this.shown_text = 0;
@@ -60,6 +69,7 @@ export class Transcript {
         let skip = cut ? Math.max(0, length - shown_limit / 2) : 0;
         if (cut) {
             session.replaceChildren();
+            this.open_line = null;
             this.shown_text = 0;
             this.note_cut();
         }
@@ -76,16 +86,58 @@ export class Transcript {
                 span.className = 'stderr';
                 span.textContent = text;
                 session.append(span);
-            } else if (session.lastChild && session.lastChild.nodeType === Node.TEXT_NODE) {
-                session.lastChild.appendData(text);
+                this.open_line = null;
             } else {
-                session.append(text);
+                this.add_output(text);
             }
             this.shown_text += text.length;
         }
         this.drop_start();
         if (follow)
             session.scrollTop = session.scrollHeight;
+    }
+
+    // Adds text of standard output, a line at a time: a line that ends the
+    // program's answer to a word of no command shows the word isolated; a
+    // line not ended yet shows as it stands, and is looked at again once the
+    // rest of it comes.
+    add_output(text) {
+        let from = 0;
+        for (let end = text.indexOf('\n'); end >= 0; from = end + 1, end = text.indexOf('\n', from)) {
+            let line = text.slice(from, end);
+            if (this.open_line !== null) {
+                const {node, at} = this.open_line;
+                line = node.data.slice(at) + line;
+                node.deleteData(at, node.length - at);
+                this.open_line = null;
+            }
+            if (line.endsWith(unknown_word_suffix)) {
+                const word = document.createElement('bdi');
+                word.textContent = piece_text(line.slice(0, -unknown_word_suffix.length));
+                this.session.append(word);
+                this.add_text(`${unknown_word_suffix}\n`);
+            } else {
+                this.add_text(`${line}\n`);
+            }
+        }
+        if (from < text.length) {
+            const start = this.add_text(text.slice(from));
+            this.open_line ??= start;
+        }
+    }
+
+    // Adds text as text, to the last text node where there is one; where
+    // it starts: {node, at}.
+    add_text(text) {
+        const last = this.session.lastChild;
+        if (last !== null && last.nodeType === Node.TEXT_NODE) {
+            const at = last.length;
+            last.appendData(text);
+            return {node: last, at};
+        }
+        const node = document.createTextNode(text);
+        this.session.append(node);
+        return {node, at: 0};
     }
 
     // Where in output the text the page can show starts: {index, offset}
@@ -115,12 +167,18 @@ export class Transcript {
         while (this.shown_text > shown_limit && session.firstChild) {
             const first = session.firstChild;
             const drop = Math.min(first.textContent.length, this.shown_text - shown_limit / 2);
-            if (drop >= first.textContent.length)
+            const open = this.open_line;
+            if (drop >= first.textContent.length) {
                 first.remove();
-            else if (first.nodeType === Node.TEXT_NODE)
+                if (open?.node === first)
+                    this.open_line = null;
+            } else if (first.nodeType === Node.TEXT_NODE) {
                 first.deleteData(0, drop);
-            else
+                if (open?.node === first)
+                    open.at = Math.max(0, open.at - drop);
+            } else {
                 first.textContent = first.textContent.slice(drop);
+            }
             this.shown_text -= drop;
             this.note_cut();
         }

@@ -49,13 +49,36 @@ View.identity = new View(1, 1, 0, 0);
 const largest_fit = 2.2;
 export const fit_margin = 12;
 
-/// The view that fits a world width by height in a picture w by h pixels:
-/// the levels fill the height, and the nodes, drawn at the scale across,
-/// fit the width and the height both.
-export function fitted_view({width, height}, w, h) {
+/// The view that fits a world box {left, top, right, bottom} in a picture w
+/// by h pixels: the levels fill the height, and the nodes, drawn at the
+/// scale across, fit the width and the height both.
+export function fitted_view({left, top, right, bottom}, w, h) {
+    const [width, height] = [right - left, bottom - top];
     const sy = Math.min(largest_fit, (h - 2 * fit_margin) / height);
     const sx = Math.min(sy, (w - 2 * fit_margin) / width);
-    return new View(sx, sy, (w - width * sx) / 2, Math.max(fit_margin, (h - height * sy) / 2));
+    return new View(sx, sy, (w - width * sx) / 2 - left * sx, Math.max(fit_margin, (h - height * sy) / 2) - top * sy);
+}
+
+/// The view that draws the nodes of a world box at scale least at the
+/// smallest, the levels filling the height where they can, in a picture w by
+/// h pixels: each way the box then fits, it stands in the middle; each way
+/// it does not, the picture shows the part about the world point [x, y],
+/// as near the middle as the box's ends allow.
+export function panned_view(box, w, h, least, [x, y]) {
+    const sx = least;
+    const sy = Math.max(least, fitted_view(box, w, h).sy);
+    return new View(sx, sy, placed(box.left, box.right, sx, w, x), placed(box.top, box.bottom, sy, h, y));
+}
+
+// The translation along a screen's axis size pixels long that places the
+// world from low to high, at scale: in the middle when it fits; else with
+// the world point at as near the middle as the world's ends allow, neither
+// end further in than the margin.
+function placed(low, high, scale, size, at) {
+    const span = (high - low) * scale;
+    if (span <= size)
+        return (size - span) / 2 - low * scale;
+    return Math.min(fit_margin - low * scale, Math.max(size - fit_margin - high * scale, size / 2 - at * scale));
 }
 
 /// The smallest scale across a zoom may give, for a world width in a
