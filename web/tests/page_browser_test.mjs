@@ -2367,8 +2367,19 @@ if (args.group === 'check') {
         })()`);
     }
 
-    async function session_page() {
-        const page = await open_page();
+    // The page with the script run, its check open; with one_file, the page
+    // as one file, opened from disk.
+    async function session_page(one_file = false) {
+        let page;
+        if (one_file) {
+            page = await browser.new_page();
+            pages.push(page);
+            await page.navigate(`file://${args.single_page}`);
+            await page.wait_for('window.avltree_page !== undefined');
+            await page.wait_for('window.avltree_page.program() !== null && !window.avltree_page.shown().busy');
+        } else {
+            page = await open_page();
+        }
         await page.evaluate(`window.avltree_page.run_script(${JSON.stringify([...Buffer.from(script)])})`);
         await idle(page);
         await page.evaluate('document.getElementById("check-box").open = true');
@@ -2432,5 +2443,14 @@ if (args.group === 'check') {
         const nothing = await paste('');
         assert.equal(nothing.found, 'failed');
         assert.equal(nothing.report, 'your program ended before it had answered every line, after line 1:\n    insert 50\n');
+    });
+
+    test('the check in the page as one file, opened from disk', async () => {
+        const page = await session_page(true);
+        const output = run([path.join(args.faulty, 'faulty_lost_subtree')], Buffer.from(check_input)).stdout;
+        const found = await check_dropped(page, output, 'output.txt');
+        assert.equal(found.found, 'parted');
+        assert.equal(found.line, '11');
+        assert.equal(found.kind, 'subtree_missing');
     });
 }

@@ -72,8 +72,9 @@ export class Check {
         const {outcome, report} = this.elements;
         const theirs = this.theirs?.bytes ?? new TextEncoder().encode(this.elements.output.value);
         const commands = this.hooks.commands();
-        if (commands.length === 0) {
-            show_outcome(outcome, 'The session has no lines to check yet.', {});
+        if (commands.length === 0 || this.hooks.code() === null) {
+            show_outcome(outcome, commands.length === 0 ? 'The session has no lines to check yet.' :
+                'The program is still loading.', {});
             return;
         }
         show_outcome(outcome, 'Running the program on the same lines…', {});
