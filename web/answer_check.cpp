@@ -47,6 +47,7 @@ struct Checked {
     size_t line = 0;
     int32_t kind = -1;  // a DifferenceKind, -1 when there are no trees to compare
     CheckedTree trees[2];
+    std::vector<uint8_t> path;  // where they part: 0 for a step left, 1 for one right
 };
 
 Checked checked;
@@ -159,12 +160,22 @@ const CheckedTree& tree_of(int32_t side)
 extern "C" {
 
 /// The input to give a program: the script's size bytes at text, with a
-/// list after every line; in check_text.
-void make_check_script(const char* text, size_t size)
+/// list after every line; in check_text. False, with no input, when its
+/// listings would hold more values than avltree-diff lists after every line
+/// (diff_script.h's allowance), so that the outputs stay of a size that a
+/// page can hold.
+bool make_check_script(const char* text, size_t size)
 {
     checked = Checked{};
     Script script(std::string(text, size));
-    checked.text = make_run_input(script, script.lines(), every_line_up_to(script, script.lines()));
+    ListingPoints points = every_line_up_to(script, script.lines());
+    uint64_t listed = 0;
+    for (size_t line : points)
+        listed += script.foreseen_size(line);
+    if (listed > first_listing_allowance + listed_values_per_line * script.lines())
+        return false;
+    checked.text = make_run_input(script, script.lines(), points);
+    return true;
 }
 
 /// Compares theirs, what a program wrote for that input, with ours, what
@@ -195,6 +206,7 @@ int32_t check_answers(const char* script_text, size_t script_size, const char* o
         checked.kind = static_cast<int32_t>(d.kind);
         keep_tree(&checked.trees[0], here, d.here_differs, d.here);
         keep_tree(&checked.trees[1], there, d.there_differs, d.there);
+        checked.path.assign(d.path.begin(), d.path.end());
     }
     return search.outcome == DiffSearch::Outcome::agree ? 0 : 1;
 }
@@ -255,6 +267,18 @@ int32_t check_tree_root(int32_t side)
 int32_t check_tree_parting(int32_t side)
 {
     return tree_of(side).parting;
+}
+
+/// Where the trees part, a step from the root at a time: 0 for left, 1 for
+/// right; the place is empty in a tree whose check_tree_parting is -1.
+size_t check_path_size()
+{
+    return checked.path.size();
+}
+
+const uint8_t* check_path()
+{
+    return checked.path.data();
 }
 
 }  // extern "C"

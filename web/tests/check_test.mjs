@@ -40,7 +40,7 @@ const text_out = () => Buffer.from(module.HEAPU8.slice(module._check_text(), mod
 const c_string = (text) => copy_in(Buffer.from(`${text}\0`));
 
 function check_script(script) {
-    module._make_check_script(copy_in(script), script.length);
+    assert.equal(module._make_check_script(copy_in(script), script.length), 1);
     return text_out();
 }
 
@@ -157,4 +157,18 @@ test('when avltree itself fails, the check says so, as avltree-diff does', () =>
         ours.length, c_string(script_name), c_string(their_name));
     assert.equal(found, 2);
     assert.equal(text_out().toString(), 'avltree exited with status 1\n');
+});
+
+test("a session whose listings would hold more values than avltree-diff lists after every line gets no check input", () => {
+    // n ascending inserts list 1 + 2 + ... + n values; avltree-diff lists
+    // after every line while that is at most 1,000,000 + 100 n.
+    let n = 1;
+    while ((n + 1) * (n + 2) / 2 <= 1000000 + 100 * (n + 1))
+        n++;
+    const inserts = (count) => Buffer.from(Array.from({length: count}, (_, i) => `insert ${i}\n`).join(''));
+    for (const [count, made] of [[n, 1], [n + 1, 0]]) {
+        const script = inserts(count);
+        assert.equal(module._make_check_script(copy_in(script), script.length), made, `${count} inserts`);
+        assert.equal(module._check_text_size() > 0, made === 1, `${count} inserts`);
+    }
 });

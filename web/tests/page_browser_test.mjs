@@ -2362,7 +2362,8 @@ if (args.group === 'check') {
             return {...outcome.dataset, outcome: outcome.textContent,
                 report: document.getElementById('check-report').textContent,
                 marked: [...document.querySelectorAll('#check-trees svg')].map((svg) =>
-                    [svg.dataset.side, [...svg.querySelectorAll('.parting')].map((node) => Number(node.dataset.value)),
+                    [svg.dataset.side, [...svg.querySelectorAll('.parting')].map((node) =>
+                        (node.dataset.value === undefined ? 'empty' : Number(node.dataset.value))),
                         [...svg.querySelectorAll('.differs')].map((node) => Number(node.dataset.value))])};
         })()`);
     }
@@ -2393,7 +2394,7 @@ if (args.group === 'check') {
         assert.equal(bytes.toString(), check_input);
         // The session is left as it was: the drop ran no script.
         const cases = [
-            {program: 'lost_subtree', line: 11, kind: 'subtree_missing', marked: [['here', [80], [80]], ['there', [], []]],
+            {program: 'lost_subtree', line: 11, kind: 'subtree_missing', marked: [['here', [80], [80]], ['there', ['empty'], []]],
                 says: 'A subtree missing: their tree holds 5 values, ours 6.'},
             {program: 'successor_delete', line: 9, kind: 'value_elsewhere',
                 says: 'A value in another place, at root, left: 20 here, 35 there.'},
@@ -2414,8 +2415,11 @@ if (args.group === 'check') {
             const at = await page.evaluate('window.avltree_page.shown()');
             assert.equal(at.lines, 14, c.program);
             assert.equal(at.line, c.line - 1, c.program);
-            if (c.program === 'lost_subtree')
+            if (c.program === 'lost_subtree') {
                 await page.screenshot(path.join(args.artifacts, 'check-lost-subtree.png'));
+                await page.evaluate('document.getElementById("check-report").scrollIntoView({block: "end"})');
+                await page.screenshot(path.join(args.artifacts, 'check-lost-subtree-report.png'));
+            }
         }
     });
 
@@ -2443,6 +2447,14 @@ if (args.group === 'check') {
         const nothing = await paste('');
         assert.equal(nothing.found, 'failed');
         assert.equal(nothing.report, 'your program ended before it had answered every line, after line 1:\n    insert 50\n');
+        // A session too large to list after every line is not checked, as
+        // the page says.
+        const many = Array.from({length: 2000}, (_, i) => `insert ${i}`).join('\n') + '\n';
+        await page.evaluate(`window.avltree_page.run_script(${JSON.stringify([...Buffer.from(many)])})`);
+        await idle(page);
+        const large = await check(page);
+        assert.equal(large.found, 'large');
+        assert.ok(large.outcome.startsWith('The session\'s trees are too large to list after every line'));
     });
 
     test('the check in the page as one file, opened from disk', async () => {

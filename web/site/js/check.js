@@ -53,10 +53,8 @@ export class Check {
 
     async offer_script() {
         const module = await this.module();
-        const commands = this.hooks.commands();
-        const text = copy_in(module, commands);
-        module._make_check_script(text, commands.length);
-        this.hooks.download(check_script_name, 'text/plain', [text_out(module)]);
+        if (check_script(module, this.hooks.commands(), this.elements.outcome) !== null)
+            this.hooks.download(check_script_name, 'text/plain', [text_out(module)]);
     }
 
     async take_file(file) {
@@ -80,8 +78,9 @@ export class Check {
         show_outcome(outcome, 'Running the program on the same lines…', {});
         try {
             const module = await this.module();
-            const script = copy_in(module, commands);
-            module._make_check_script(script, commands.length);
+            const script = check_script(module, commands, outcome);
+            if (script === null)
+                return;
             const ours = await this.our_output(text_out(module));
             const found = module._check_answers(script, commands.length, copy_in(module, ours.bytes), ours.bytes.length,
                 ours.status, copy_in(module, theirs), theirs.length, c_string(module, session_name),
@@ -144,6 +143,17 @@ export class Check {
     }
 }
 
+// Makes the check's input for commands in the module, and gives where the
+// commands are; null, as the page says, when the session is too large.
+function check_script(module, commands, outcome) {
+    const script = copy_in(module, commands);
+    if (module._make_check_script(script, commands.length))
+        return script;
+    show_outcome(outcome, 'The session\'s trees are too large to list after every line: avltree-diff lists them ' +
+        'after every line while they hold about a million values in all. Check a shorter session.', {found: 'large'});
+    return null;
+}
+
 // Copies bytes into the module's memory; the module goes with its check.
 function copy_in(module, bytes) {
     const at = module._malloc(Math.max(1, bytes.length));
@@ -183,15 +193,26 @@ function draw_tree(module, side) {
     }
     const xs = module.HEAPF64.slice(module._shape_xs() >> 3, (module._shape_xs() >> 3) + count);
     const depths = ints(module._shape_depths());
-    const at = (node) => ({x: radius + 4 + xs[node] * node_gap, y: radius + 4 + depths[node] * level_gap});
-    const width = module._shape_width() * node_gap + 2 * (radius + 4);
-    const height = (module._shape_levels() - 1) * level_gap + 2 * (radius + 4);
+    // Half a node's room more each side, and a level more below, for an
+    // empty place marked beside the outermost node or below the deepest.
+    const margin = radius + 4 + node_gap / 2;
+    const at = (node) => ({x: margin + xs[node] * node_gap, y: radius + 4 + depths[node] * level_gap});
+    const width = module._shape_width() * node_gap + 2 * margin;
+    const height = module._shape_levels() * level_gap + 2 * (radius + 4);
     svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
     svg.setAttribute('width', String(width));
     for (let node = 0; node < count; node++)
         for (const child of [lefts[node], rights[node]])
             if (child >= 0)
                 svg.append(svg_element('line', {x1: at(node).x, y1: at(node).y, x2: at(child).x, y2: at(child).y}));
+    if (parting < 0 && module._check_kind() > 0) {
+        // Nothing here where the trees part: the empty place below its
+        // parent, or the root's, is marked.
+        const place = empty_place(module, lefts, rights, module._check_tree_root(side));
+        const {x, y} = place.parent < 0 ? {x: width / 2, y: radius + 4 - level_gap} : at(place.parent);
+        svg.append(svg_element('circle', {class: 'parting empty', r: radius,
+            cx: x + (place.parent < 0 ? 0 : (place.right ? 0.5 : -0.5) * node_gap), cy: y + level_gap}));
+    }
     for (let node = 0; node < count; node++) {
         const group = svg_element('g', {class: ['node', differs[node] ? 'differs' : '', node === parting ? 'parting' :
             ''].join(' ').trim(), 'data-value': values[node]});
@@ -200,6 +221,21 @@ function draw_tree(module, side) {
         svg.append(group);
     }
     return svg;
+}
+
+// The node whose child is missing on the way to where the trees part (-1:
+// the tree is empty), and on which side.
+function empty_place(module, lefts, rights, root) {
+    const path = module.HEAPU8.slice(module._check_path(), module._check_path() + module._check_path_size());
+    let parent = -1;
+    let node = root;
+    for (const step of path) {
+        if (node < 0)
+            break;
+        parent = node;
+        node = step ? rights[node] : lefts[node];
+    }
+    return {parent, right: path[path.length - 1] === 1};
 }
 
 function svg_element(name, attributes, text = null) {
