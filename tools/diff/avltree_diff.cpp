@@ -213,7 +213,7 @@ int run(int argc, char** argv)
     Script script(std::move(bytes));
     DiffSearch search = search_difference(script, programs);
     ReportNames names{shown_name(options.script_path), "avltree", shown_name(options.program[0])};
-    if (reports_failure(search)) {
+    if (search.outcome == DiffSearch::Outcome::here_failed || search.outcome == DiffSearch::Outcome::there_failed) {
         fail(write_failure_report(search, script, names, is_terminal(stderr)));
         return failure_status;
     }

@@ -18,27 +18,11 @@
 #include <string_view>
 #include <vector>
 
+#include "program_end.h"
+
 /// The path of the avltree program in the folder of the running executable.
 /// False, with *why set, when that folder can't be found.
 bool find_avltree_beside_this_program(std::string* path, std::string* why);
-
-/// How a program's run ended.
-struct ProgramEnd {
-    enum class Kind {
-        exited,       // by itself; status holds its exit status
-        signalled,    // by a signal (POSIX); status holds its number
-        timed_out,    // it stopped answering, and was ended
-        stopped,      // the output's reader asked for the end, and it was ended
-        not_started,  // it could not be started; why says why
-    };
-    Kind kind = Kind::not_started;
-    long status = 0;
-    std::string why;
-};
-
-/// How an end that was the program's own (exited or signalled) reads in a
-/// sentence: "exited with status 3", "was ended by signal 6 (Aborted)".
-std::string describe_own_end(const ProgramEnd& end);
 
 /// Where the programs' output goes, piece by piece, as it arrives.
 class ProgramOutputSink {

@@ -14,11 +14,6 @@ bool find_avltree_beside_this_program(std::string*, std::string* why)
     return false;
 }
 
-std::string describe_own_end(const ProgramEnd& end)
-{
-    return "exited with status " + std::to_string(end.status);
-}
-
 void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink&, double)
 {
     for (ProgramRun& run : runs)

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "run_turn.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -289,21 +291,11 @@ bool find_avltree_beside_this_program(std::string* path, std::string* why)
     return true;
 }
 
-std::string describe_own_end(const ProgramEnd& end)
-{
-    if (end.kind == ProgramEnd::Kind::signalled)
-        return "was ended by signal " + std::to_string(end.status) + " (" + strsignal(static_cast<int>(end.status)) +
-            ")";
-    return "exited with status " + std::to_string(end.status);
-}
-
 void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double timeout_seconds)
 {
     signal(SIGPIPE, SIG_IGN);
     auto timeout = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout_seconds));
-    // What a program that has ended still has in its pipes is read for this
-    // long: a process it started outside its group may hold them open.
-    constexpr auto drain_time = std::chrono::milliseconds(100);
+    Clock::duration drain_time = std::chrono::milliseconds(drain_milliseconds);
     EndingSignals signals;
     std::vector<Child> children(runs.size());
     for (size_t i = 0; i < runs.size(); ++i)
@@ -318,20 +310,24 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
         Clock::time_point wake = Clock::time_point::max();
         for (size_t i = 0; i < children.size(); ++i) {
             Child& child = children[i];
-            if (try_reap(&child, &runs[i])) {
+            try_reap(&child, &runs[i]);
+            Clock::time_point at;
+            RunTurn turn = run_turn(child, now, timeout, drain_time, &at);
+            if (turn == RunTurn::timed_out) {
+                end_child(&child, &runs[i], ProgramEnd::Kind::timed_out);
+                continue;
+            }
+            if (turn == RunTurn::running) {
+                wake = std::min({wake, at, now + reap_interval});
+            } else {
                 close_fd(&child.input);
-                if (now >= child.reaped_at + drain_time) {
+                if (turn == RunTurn::done) {
                     close_fd(&child.output[0]);
                     close_fd(&child.output[1]);
                 }
                 if (!outputs_open(child))
                     continue;
-                wake = std::min(wake, child.reaped_at + drain_time);
-            } else if (now >= child.last_answer + timeout) {
-                end_child(&child, &runs[i], ProgramEnd::Kind::timed_out);
-                continue;
-            } else {
-                wake = std::min({wake, child.last_answer + timeout, now + reap_interval});
+                wake = std::min(wake, at);
             }
             if (child.input >= 0) {
                 fds.push_back({child.input, POLLOUT, 0});

@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "command_line_win32.h"
+#include "run_turn.h"
 
 namespace {
 
 constexpr DWORD chunk_size = 1 << 16;
-// What an ended program still has in its pipes is read for drain_time,
-// since a process it started outside its job may hold them open.
-constexpr ULONGLONG drain_time = 100;
+constexpr ULONGLONG drain_time = drain_milliseconds;
 
 std::string system_message(DWORD error)
 {
@@ -293,16 +292,6 @@ bool find_avltree_beside_this_program(std::string* path, std::string* why)
     return true;
 }
 
-std::string describe_own_end(const ProgramEnd& end)
-{
-    auto status = static_cast<unsigned long>(end.status);
-    if (status < 0xc0000000)
-        return "exited with status " + std::to_string(status);
-    char code[16];
-    snprintf(code, sizeof code, "0x%08lX", status);
-    return std::string("ended by exception ") + code;
-}
-
 void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double timeout_seconds)
 {
     auto timeout = static_cast<ULONGLONG>(timeout_seconds * 1000);
@@ -321,24 +310,28 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
         ULONGLONG wake = ULLONG_MAX;
         for (size_t i = 0; i < children.size(); ++i) {
             Child& child = *children[i];
-            if (try_reap(&child, &runs[i])) {
+            try_reap(&child, &runs[i]);
+            ULONGLONG at = 0;
+            RunTurn turn = run_turn(child, now, timeout, drain_time, &at);
+            if (turn == RunTurn::timed_out) {
+                end_child(&child, &runs[i], ProgramEnd::Kind::timed_out);
+                continue;
+            }
+            if (turn == RunTurn::running) {
+                wake = std::min(wake, at);
+                // Its exit is noticed at once, even while a process it
+                // started holds its outputs open.
+                events.push_back(child.process);
+                owners.emplace_back(i, nullptr);
+            } else {
                 child.input.close();
-                if (now >= child.reaped_at + drain_time) {
+                if (turn == RunTurn::done) {
                     child.output[0].close();
                     child.output[1].close();
                 }
                 if (!outputs_open(child))
                     continue;
-                wake = std::min(wake, child.reaped_at + drain_time);
-            } else if (now >= child.last_answer + timeout) {
-                end_child(&child, &runs[i], ProgramEnd::Kind::timed_out);
-                continue;
-            } else {
-                wake = std::min(wake, child.last_answer + timeout);
-                // Its exit is noticed at once, even while a process it
-                // started holds its outputs open.
-                events.push_back(child.process);
-                owners.emplace_back(i, nullptr);
+                wake = std::min(wake, at);
             }
             for (PipeEnd* end : {&child.input, &child.output[0], &child.output[1]}) {
                 if (end->open() && !end->pending)

@@ -147,54 +147,6 @@ int32_t levels_of(const ListedTree& tree)
     return tree.root < 0 ? 0 : tree.nodes[static_cast<size_t>(tree.root)].height;
 }
 
-// What a search's report run gives for the line found.
-struct LineAnswers {
-    const DiffRun& run;
-    size_t segment;  // the line's: its listing's, or the tail
-    bool listed;     // the run lists after the line
-    bool here_tree;  // each program's tree after the line is there
-    bool there_tree;
-    const ProgramAnswers& here;
-    const ProgramAnswers& there;
-
-    explicit LineAnswers(const DiffSearch& search)
-        : run(search.report), segment(final_segment(search.report)), listed(segment < search.report.points.size()),
-          here_tree(listed && search.report.here->answers.segments().size() > segment),
-          there_tree(listed && search.report.there->answers.segments().size() > segment),
-          here(search.report.here->answers), there(search.report.there->answers)
-    {
-    }
-
-    // The other output of the line: the segment's, or the tail's.
-    const OtherOutput& other_of(const ProgramAnswers& answers, bool has_tree) const
-    {
-        return has_tree ? answers.last_other_output() : answers.current_other_output();
-    }
-
-    bool other_differs() const
-    {
-        if (!listed)
-            return here.tail() != there.tail();
-        return !there_tree || here.segments()[segment].other != there.segments()[segment].other;
-    }
-
-    bool differs() const
-    {
-        bool trees_differ =
-            here_tree && there_tree && here.segments()[segment].listings != there.segments()[segment].listings;
-        return other_differs() || trees_differ || tail_differs();
-    }
-
-    // After the last line's listing, what the programs write at the end of
-    // their input.
-    bool tail_differs() const
-    {
-        if (!listed || there.segments().size() != run.points.size())
-            return false;
-        return there.broken() ? !there.cut_short() || ended_well(run.there->end) : here.tail() != there.tail();
-    }
-};
-
 void append_lines(std::string* report, const OtherOutput& other, bool at_terminal)
 {
     if (other.line_count == 0)
@@ -383,25 +335,6 @@ std::string describe_line(const DiffSearch& search, const Script& script, bool a
 }
 
 }  // namespace
-
-bool reports_failure(const DiffSearch& search)
-{
-    if (search.outcome == DiffSearch::Outcome::here_failed)
-        return true;
-    if (search.outcome != DiffSearch::Outcome::parted)
-        return false;
-    // Output cut short says nothing when the program did not end well.
-    const ProgramResult& there = *search.report.there;
-    bool wrote_otherwise = there.answers.broken() && (!there.answers.cut_short() || ended_well(there.end));
-    if (wrote_otherwise)
-        return false;
-    if (!holds_final_segment(search.report, there))
-        return true;
-    // It answered the line in full: a bad end is the news unless its
-    // answers differ too.
-    bool ended_badly = !ended_well(there.end) && there.end.kind != ProgramEnd::Kind::stopped;
-    return ended_badly && !LineAnswers(search).differs();
-}
 
 std::string write_search_report(const DiffSearch& search, const Script& script, const ReportNames& names,
                                 bool at_terminal)

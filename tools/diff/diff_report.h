@@ -14,8 +14,8 @@
 
 #include <string>
 
+#include "diff_outcome.h"
 #include "diff_script.h"
-#include "diff_search.h"
 #include "listing_dot.h"
 
 constexpr int whole_tree_levels = 4;
@@ -29,17 +29,12 @@ struct ReportNames {
 };
 
 /// The report of a search that found a line, or found the programs agree:
-/// for standard output. The search's outcome is neither here_failed nor
-/// theirs failing on the line found (see reports_failure).
+/// for standard output. The search's outcome is agree, parted or unsteady.
 std::string write_search_report(const DiffSearch& search, const Script& script, const ReportNames& names,
                                 bool at_terminal);
 
-/// True when the line found is one that theirs does not answer in full:
-/// it crashed, exited early or stopped answering there, or avltree failed.
-bool reports_failure(const DiffSearch& search);
-
 /// For standard error, after avltree-diff's name: why the programs could not
-/// be compared further.
+/// be compared further. The search's outcome is here_failed or there_failed.
 std::string write_failure_report(const DiffSearch& search, const Script& script, const ReportNames& names,
                                  bool at_terminal);
 

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 
+#include "diff_platform.h"
+
 namespace {
 
 constexpr size_t no_segment = SIZE_MAX;
 
-// Where theirs parts from ours in a run, as far as both have answered.
+// Where theirs parts from avltree in a run, as far as both have answered.
 struct Parting {
-    size_t segment = no_segment;  // no_segment when it has not yet, or does not
+    // The first segment whose answers differ. While a run goes on, no_segment
+    // says only that none is known to differ yet: the run is ended early once
+    // one is, and a finished run with none agrees.
+    size_t segment = no_segment;
     // Theirs parted by ending badly, which may lose what it held back: it
     // parted at the segment of the last line it took, or before.
     bool ended_badly = false;
@@ -159,45 +164,7 @@ ListingPoints points_after(const Script& script, std::initializer_list<size_t> l
     return points;
 }
 
-}  // namespace
-
-bool ended_well(const ProgramEnd& end)
-{
-    return end.kind == ProgramEnd::Kind::exited && end.status == 0;
-}
-
-std::string describe_program_end(const ProgramEnd& end)
-{
-    switch (end.kind) {
-    case ProgramEnd::Kind::exited:
-    case ProgramEnd::Kind::signalled:
-        return describe_own_end(end);
-    case ProgramEnd::Kind::timed_out:
-        return "stopped answering, and was ended";
-    case ProgramEnd::Kind::stopped:
-        return "was ended";
-    case ProgramEnd::Kind::not_started:
-        break;
-    }
-    return "could not be started: " + end.why;
-}
-
-size_t final_segment(const DiffRun& run)
-{
-    bool listed_last = !run.points.empty() && run.points.back() == run.last;
-    return listed_last ? run.points.size() - 1 : run.points.size();
-}
-
-bool holds_final_segment(const DiffRun& run, const ProgramResult& program)
-{
-    size_t k = final_segment(run);
-    if (k < run.points.size())
-        return program.answers.segments().size() > k;
-    return ended_well(program.end) && !program.answers.broken() &&
-        program.answers.segments().size() == run.points.size();
-}
-
-DiffSearch search_difference(const Script& script, const DiffPrograms& programs)
+DiffSearch search_for_line(const Script& script, const DiffPrograms& programs)
 {
     DiffSearch search;
     search.first_points = plan_listing_points(script);
@@ -261,5 +228,32 @@ DiffSearch search_difference(const Script& script, const DiffPrograms& programs)
     bool shown =
         in_report.segment != no_segment && (in_report.segment >= final_segment(search.report) || in_report.ended_badly);
     search.outcome = shown ? DiffSearch::Outcome::parted : DiffSearch::Outcome::unsteady;
+    return search;
+}
+
+// Whether theirs parts at the line found by not answering it in full: it
+// crashed, exited early or stopped answering there.
+bool failed_on_line(const DiffSearch& search)
+{
+    // Output cut short says nothing when the program did not end well.
+    const ProgramResult& there = *search.report.there;
+    bool wrote_otherwise = there.answers.broken() && (!there.answers.cut_short() || ended_well(there.end));
+    if (wrote_otherwise)
+        return false;
+    if (!holds_final_segment(search.report, there))
+        return true;
+    // It answered the line in full: a bad end is the news unless its
+    // answers differ too.
+    bool ended_badly = !ended_well(there.end) && there.end.kind != ProgramEnd::Kind::stopped;
+    return ended_badly && !LineAnswers(search).differs();
+}
+
+}  // namespace
+
+DiffSearch search_difference(const Script& script, const DiffPrograms& programs)
+{
+    DiffSearch search = search_for_line(script, programs);
+    if (search.outcome == DiffSearch::Outcome::parted && failed_on_line(search))
+        search.outcome = DiffSearch::Outcome::there_failed;
     return search;
 }
