@@ -1,6 +1,6 @@
 // answer_check: the web page's "check my program", made by avltree-diff's
 // own reading of a program's output, comparison of trees and report
-// (program_answers.h, tree_diff.h, diff_report.h), so that the page and
+// (program_answers.h, tree_diff.h, diff_outcome.h, diff_report.h), so that the page and
 // avltree-diff find the same line and say the same words. Built into the
 // layout module (listing_layout.cpp), whose exports the page also uses to
 // lay the two trees out.
@@ -25,9 +25,9 @@
 #include <string_view>
 #include <vector>
 
+#include "diff_outcome.h"
 #include "diff_report.h"
 #include "diff_script.h"
-#include "diff_search.h"
 #include "tree_diff.h"
 
 namespace {
@@ -135,6 +135,11 @@ DiffSearch search_outputs(const Script& script, std::string_view ours, long our_
     search.at_end_of_input = hi == lo;
     search.line = hi;
     search.report = hi == first.last ? std::move(first) : read_run(script, hi, ours, our_status, theirs);
+    // Theirs, which ended well, fails on the line when its answers stop
+    // before the line's are whole, without a line that avltree never writes.
+    const ProgramResult& there = *search.report.there;
+    if (!there.answers.broken() && !holds_final_segment(search.report, there))
+        search.outcome = DiffSearch::Outcome::there_failed;
     return search;
 }
 
@@ -194,7 +199,7 @@ int32_t check_answers(const char* script_text, size_t script_size, const char* o
     DiffSearch search = search_outputs(script, {ours, ours_size}, our_status, {theirs, theirs_size});
     ReportNames names{script_name, "avltree", their_name};
     checked.line = search.line;
-    if (reports_failure(search)) {
+    if (search.outcome == DiffSearch::Outcome::here_failed || search.outcome == DiffSearch::Outcome::there_failed) {
         checked.text = write_failure_report(search, script, names, false);
         return 2;
     }
