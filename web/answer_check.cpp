@@ -1,9 +1,9 @@
 // answer_check: the web page's "check my program", made by avltree-diff's
 // own reading of a program's output, comparison of trees and report
-// (program_answers.h, tree_diff.h, diff_outcome.h, diff_report.h), so that the page and
-// avltree-diff find the same line and say the same words. Built into the
-// layout module (listing_layout.cpp), whose exports the page also uses to
-// lay the two trees out.
+// (program_answers.h, tree_diff.h, diff_outcome.h, diff_report.h), so that
+// the page and avltree-diff find the same line and say the same words. Built
+// into the layout module (listing_layout.cpp), whose exports the page also
+// uses to lay the two trees out.
 //
 // The page cannot run a student's program: it offers the session's lines
 // with a list after every line (make_check_script), the student runs their

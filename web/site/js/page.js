@@ -2,8 +2,8 @@
 // program; the player (player.js) goes through the steps and hands the
 // picture (picture.js) its glides; the narration, the practice panel, the
 // notes, the session's list and its outcomes, the transcript, the address,
-// the status line, the recall, the downloads, the printed page and the help
-// each show their part. Each is a module of its own, and this one only tells
+// the status line, the recall, the downloads, the printed page, the check of
+// a student's program and the help each show their part. Each is a module of its own, and this one only tells
 // each what the others did.
 import {Address} from './address.js';
 import {asset_url} from './assets.js';
