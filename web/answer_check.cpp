@@ -185,12 +185,12 @@ bool make_check_script(const char* text, size_t size)
 
 /// Compares theirs, what a program wrote for that input, with ours, what
 /// avltree wrote and the status it exited with. Gives 0 when they agree, 1
-/// when they part, and 2 when avltree-diff would report a failure: theirs
-/// wrote what avltree never writes, or ended before it answered every line,
-/// or avltree failed. check_text holds avltree-diff's report, names the
-/// names it gives the script and the two programs; check_line the line
-/// where they part; check_kind and the check_tree functions the trees after
-/// it, where both have one.
+/// when they part; and where avltree-diff reports a failure, 2 when theirs
+/// ended before it answered the line in full, 3 when avltree failed.
+/// check_text holds avltree-diff's report, names the names it gives the
+/// script and the two programs; check_line the line where they part;
+/// check_kind and the check_tree functions the trees after it, where both
+/// have one.
 int32_t check_answers(const char* script_text, size_t script_size, const char* ours, size_t ours_size, long our_status,
                       const char* theirs, size_t theirs_size, const char* script_name, const char* their_name)
 {
@@ -201,7 +201,7 @@ int32_t check_answers(const char* script_text, size_t script_size, const char* o
     checked.line = search.line;
     if (search.outcome == DiffSearch::Outcome::here_failed || search.outcome == DiffSearch::Outcome::there_failed) {
         checked.text = write_failure_report(search, script, names, false);
-        return 2;
+        return search.outcome == DiffSearch::Outcome::there_failed ? 2 : 3;
     }
     checked.text = write_search_report(search, script, names, false);
     if (parting_has_trees(search)) {

@@ -155,7 +155,7 @@ test('when avltree itself fails, the check says so, as avltree-diff does', () =>
     const ours = run([args.native], input).stdout;
     const found = module._check_answers(copy_in(script), script.length, copy_in(ours), ours.length, 1, copy_in(ours),
         ours.length, c_string(script_name), c_string(their_name));
-    assert.equal(found, 2);
+    assert.equal(found, 3);
     assert.equal(text_out().toString(), 'avltree exited with status 1\n');
 });
 

@@ -2445,7 +2445,8 @@ if (args.group === 'check') {
             'Output that is not part of a listing: your program wrote a line that avltree never writes (neither a ' +
             'listing\'s line nor an answer that avltree gives):\n        Segmentation fault\n\nCompared after every line.\n');
         const nothing = await paste('');
-        assert.equal(nothing.found, 'failed');
+        assert.equal(nothing.found, 'stopped');
+        assert.equal(nothing.outcome, 'Your program\'s output stops before its answer to line 1 is whole.');
         assert.equal(nothing.report, 'your program ended before it had answered every line, after line 1:\n    insert 50\n');
         // A session too large to list after every line is not checked, as
         // the page says.
@@ -2454,6 +2455,8 @@ if (args.group === 'check') {
         await idle(page);
         const large = await check(page);
         assert.equal(large.found, 'large');
+        // The last check's report goes with it.
+        assert.equal(await page.evaluate('document.getElementById("check-report").hidden'), true);
         assert.ok(large.outcome.startsWith('The session\'s trees are too large to list after every line'));
     });
 

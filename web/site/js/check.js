@@ -76,6 +76,8 @@ export class Check {
             return;
         }
         show_outcome(outcome, 'Running the program on the same lines…', {});
+        report.hidden = true;
+        this.elements.trees.hidden = true;
         try {
             const module = await this.module();
             const script = check_script(module, commands, outcome);
@@ -90,10 +92,13 @@ export class Check {
             report.textContent = new TextDecoder().decode(text_out(module));
             report.hidden = false;
             this.show_trees(module);
-            show_outcome(outcome, found === 0 ? 'Your program agrees with avltree on every line.' :
-                `Your program parts from avltree after line ${line.toLocaleString('en')}` +
-                (found === 2 ? ', where it wrote what avltree never writes, or stopped.' : '.'),
-            {line: found === 0 ? '' : String(line), kind, found: ['agree', 'parted', 'failed'][found]});
+            const shown_line = line.toLocaleString('en');
+            show_outcome(outcome, [
+                'Your program agrees with avltree on every line.',
+                `Your program parts from avltree after line ${shown_line}.`,
+                `Your program's output stops before its answer to line ${shown_line} is whole.`,
+                'avltree itself could not run these lines, as its report says.'][found],
+            {line: found === 0 ? '' : String(line), kind, found: ['agree', 'parted', 'stopped', 'failed'][found]});
             if (found !== 0 && line > 0)
                 await this.hooks.go_to(line - 1);
             outcome.scrollIntoView({block: 'start'});
