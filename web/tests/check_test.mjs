@@ -83,6 +83,8 @@ const cases = [
     {what: 'a control byte for each empty subtree', program: faulty('binary_output'), script: mixed, line: 1,
         kind: -1},
     {what: 'an answer at the end of its input', program: faulty('answer_at_end'), script: mixed, line: 14, kind: 0},
+    {what: "another value in the first line's tree", program: `'${args.native}' | sed 's/^50$/51/'`, script: mixed,
+        line: 1, kind: 3},
     {what: 'output that is no listing at all', program: stand_in('unended', 'hello'), script: mixed, line: 1,
         kind: -1},
     {what: 'nothing written', program: stand_in('record', '/dev/null'), script: mixed, line: 1, kind: -1},
