@@ -83,6 +83,8 @@ const cases = [
     {what: 'a control byte for each empty subtree', program: faulty('binary_output'), script: mixed, line: 1,
         kind: -1},
     {what: 'an answer at the end of its input', program: faulty('answer_at_end'), script: mixed, line: 14, kind: 0},
+    {what: 'an answer at the end of the input of one line', program: faulty('answer_at_end'), script: 'insert 1\n',
+        line: 1, kind: 0},
     {what: "another value in the first line's tree", program: `'${args.native}' | sed 's/^50$/51/'`, script: mixed,
         line: 1, kind: 3},
     {what: 'output that is no listing at all', program: stand_in('unended', 'hello'), script: mixed, line: 1,
@@ -142,8 +144,12 @@ test("the trees after the line found, each node's differing and the parting node
     // theirs loses it.
     const here = tree(0);
     const there = tree(1);
+    // 40 at the root, 20 left of it with 35 right of 20, the second 50
+    // right of 40 with the first left of it and, in ours, 80 right of it.
     assert.deepEqual(here.values, [20, 35, 40, 50, 50, 80]);
+    assert.deepEqual([here.root, here.lefts, here.rights], [2, [-1, -1, 0, -1, 3, -1], [1, -1, 4, -1, 5, -1]]);
     assert.deepEqual(there.values, [20, 35, 40, 50, 50]);
+    assert.deepEqual([there.root, there.lefts, there.rights], [2, [-1, -1, 0, -1, 3], [1, -1, 4, -1, -1]]);
     assert.equal(here.values[here.parting], 80);
     assert.equal(there.parting, -1);
     assert.deepEqual(here.differs.map((differs, node) => (differs ? here.values[node] : null)).filter((v) => v !== null),
