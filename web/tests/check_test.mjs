@@ -87,6 +87,8 @@ const cases = [
         line: 1, kind: 0},
     {what: "another value in the first line's tree", program: `'${args.native}' | sed 's/^50$/51/'`, script: mixed,
         line: 1, kind: 3},
+    {what: "output that stops after an answer to a word with a control byte, quoted as it came",
+        program: `'${args.native}' | head -c 20`, script: 'a\x01b\n', line: 1, kind: -1},
     {what: 'output that is no listing at all', program: stand_in('unended', 'hello'), script: mixed, line: 1,
         kind: -1},
     {what: 'nothing written', program: stand_in('record', '/dev/null'), script: mixed, line: 1, kind: -1},
@@ -151,6 +153,9 @@ test("the trees after the line found, each node's differing and the parting node
     assert.deepEqual(there.values, [20, 35, 40, 50, 50]);
     assert.deepEqual([there.root, there.lefts, there.rights], [2, [-1, -1, 0, -1, 3], [1, -1, 4, -1, -1]]);
     assert.equal(here.values[here.parting], 80);
+    // Where they part: right of the root, and right again.
+    assert.deepEqual([...module.HEAPU8.slice(module._check_path(), module._check_path() + module._check_path_size())],
+        [1, 1]);
     assert.equal(there.parting, -1);
     assert.deepEqual(here.differs.map((differs, node) => (differs ? here.values[node] : null)).filter((v) => v !== null),
         [80]);
@@ -168,15 +173,13 @@ test('when avltree itself fails, the check says so, as avltree-diff does', () =>
 });
 
 test("a session whose listings would hold more values than avltree-diff lists after every line gets no check input", () => {
-    // n ascending inserts list 1 + 2 + ... + n values; avltree-diff lists
-    // after every line while that is at most 1,000,000 + 100 n.
-    let n = 1;
-    while ((n + 1) * (n + 2) / 2 <= 1000000 + 100 * (n + 1))
-        n++;
-    const inserts = (count) => Buffer.from(Array.from({length: count}, (_, i) => `insert ${i}\n`).join(''));
-    for (const [count, made] of [[n, 1], [n + 1, 0]]) {
-        const script = inserts(count);
-        assert.equal(module._make_check_script(copy_in(script), script.length), made, `${count} inserts`);
-        assert.equal(module._check_text_size() > 0, made === 1, `${count} inserts`);
+    // 200 inserts and then m lines of no command: their listings hold
+    // 200 * 201 / 2 + 200 m values, and avltree-diff lists after every line
+    // while that is at most 1,000,000 + 100 (200 + m), up to m = 9,999.
+    const inserts = Array.from({length: 200}, (_, i) => `insert ${i}\n`).join('');
+    for (const [m, made] of [[9999, 1], [10000, 0]]) {
+        const script = Buffer.from(inserts + 'x\n'.repeat(m));
+        assert.equal(module._make_check_script(copy_in(script), script.length), made, `${m} lines`);
+        assert.equal(module._check_text_size(), made === 1 ? script.length + 5 * (200 + m) : 0, `${m} lines`);
     }
 });
