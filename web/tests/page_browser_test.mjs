@@ -2330,3 +2330,142 @@ if (args.group === 'sizes') {
         }
     });
 }
+
+if (args.group === 'check') {
+    // A session, its commands with a list after every line downloaded, and
+    // what each of avltree-diff's faulty programs (tests/faulty) writes for
+    // them dropped on the check: the page reads the line where it parts and
+    // the kind of difference, and goes to that line's steps.
+    const script = 'insert 50\ninsert 30\ninsert 70\ninsert 20\ninsert 40\ninsert 35\ninsert 50\nhello\ndelete 30\n' +
+        'insert 80\ndelete 70\ninsert 10\ninsert 5\nlist\n';
+    const check_input = script.split('\n').slice(0, -1).map((line) => `${line}\nlist\n`).join('');
+
+    // Drops bytes on the check as the file name, checks it, and resolves to
+    // what the page says: {found, line, kind, outcome, report}.
+    async function check_dropped(page, bytes, name) {
+        await page.evaluate(`(() => {
+            const data = new DataTransfer();
+            data.items.add(new File([Uint8Array.from(${JSON.stringify([...bytes])})], ${JSON.stringify(name)}));
+            document.getElementById('check-box').dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true,
+                cancelable: true}));
+        })()`);
+        await page.wait_for(`document.getElementById('check-chosen').textContent.startsWith(${JSON.stringify(name)})`);
+        return check(page);
+    }
+
+    async function check(page) {
+        await page.evaluate('document.getElementById("check-run").click()');
+        await page.wait_for('document.getElementById("check-outcome").dataset.found !== ""');
+        await idle(page);
+        return page.evaluate(`(() => {
+            const outcome = document.getElementById('check-outcome');
+            return {...outcome.dataset, outcome: outcome.textContent,
+                report: document.getElementById('check-report').textContent,
+                marked: [...document.querySelectorAll('#check-trees svg')].map((svg) =>
+                    [svg.dataset.side, [...svg.querySelectorAll('.parting')].map((node) =>
+                        (node.dataset.value === undefined ? 'empty' : Number(node.dataset.value))),
+                        [...svg.querySelectorAll('.differs')].map((node) => Number(node.dataset.value))])};
+        })()`);
+    }
+
+    // The page with the script run, its check open; with one_file, the page
+    // as one file, opened from disk.
+    async function session_page(one_file = false) {
+        let page;
+        if (one_file) {
+            page = await browser.new_page();
+            pages.push(page);
+            await page.navigate(`file://${args.single_page}`);
+            await page.wait_for('window.avltree_page !== undefined');
+            await page.wait_for('window.avltree_page.program() !== null && !window.avltree_page.shown().busy');
+        } else {
+            page = await open_page();
+        }
+        await page.evaluate(`window.avltree_page.run_script(${JSON.stringify([...Buffer.from(script)])})`);
+        await idle(page);
+        await page.evaluate('document.getElementById("check-box").open = true');
+        return page;
+    }
+
+    test("three faulty programs' outputs dropped on the check: the line, the kind, both trees and the line's steps", async () => {
+        const page = await session_page();
+        const {name, bytes} = await download(page, 'check-script');
+        assert.equal(name, 'avltree-check.txt');
+        assert.equal(bytes.toString(), check_input);
+        // The session is left as it was: the drop ran no script.
+        const cases = [
+            {program: 'lost_subtree', line: 11, kind: 'subtree_missing', marked: [['here', [80], [80]], ['there', ['empty'], []]],
+                says: 'A subtree missing: their tree holds 5 values, ours 6.'},
+            {program: 'successor_delete', line: 9, kind: 'value_elsewhere',
+                says: 'A value in another place, at root, left: 20 here, 35 there.'},
+            {program: 'own_message', line: 8, kind: '',
+                says: 'Output that is not part of a listing: your program wrote a line that avltree never writes'},
+        ];
+        for (const c of cases) {
+            const output = run([path.join(args.faulty, `faulty_${c.program}`)], bytes).stdout;
+            const found = await check_dropped(page, output, `${c.program}.txt`);
+            assert.equal(found.found, 'parted', c.program);
+            assert.equal(found.line, String(c.line), c.program);
+            assert.equal(found.kind, c.kind, c.program);
+            assert.equal(found.outcome, `Your program parts from avltree after line ${c.line}.`, c.program);
+            assert.ok(found.report.startsWith(`your program parts from avltree on the session, after line ${c.line}:\n` +
+                `    ${script.split('\n')[c.line - 1]}\n\n${c.says}`), found.report);
+            if (c.marked)
+                assert.deepEqual(found.marked, c.marked, c.program);
+            const at = await page.evaluate('window.avltree_page.shown()');
+            assert.equal(at.lines, 14, c.program);
+            assert.equal(at.line, c.line - 1, c.program);
+            if (c.program === 'lost_subtree') {
+                await page.screenshot(path.join(args.artifacts, 'check-lost-subtree.png'));
+                await page.evaluate('document.getElementById("check-report").scrollIntoView({block: "end"})');
+                await page.screenshot(path.join(args.artifacts, 'check-lost-subtree-report.png'));
+            }
+        }
+    });
+
+    test("output pasted: the program's own agrees; words that are no listing get avltree-diff's answer", async () => {
+        const page = await session_page();
+        const paste = async (text) => {
+            await page.evaluate(`(() => {
+                const box = document.getElementById('check-output');
+                box.value = ${JSON.stringify(text)};
+                box.dispatchEvent(new Event('input'));
+            })()`);
+            return check(page);
+        };
+        const agreed = await paste(native(check_input).toString());
+        assert.equal(agreed.found, 'agree');
+        assert.equal(agreed.outcome, 'Your program agrees with avltree on every line.');
+        assert.equal(agreed.report, 'your program agrees with avltree on every line of the session (14 lines).\n' +
+            'Compared after every line.\n');
+        const words = await paste('Segmentation fault\n');
+        assert.equal(words.found, 'parted');
+        assert.equal(words.line, '1');
+        assert.equal(words.report, 'your program parts from avltree on the session, after line 1:\n    insert 50\n\n' +
+            'Output that is not part of a listing: your program wrote a line that avltree never writes (neither a ' +
+            'listing\'s line nor an answer that avltree gives):\n        Segmentation fault\n\nCompared after every line.\n');
+        const nothing = await paste('');
+        assert.equal(nothing.found, 'stopped');
+        assert.equal(nothing.outcome, 'Your program\'s output stops before its answer to line 1 is whole.');
+        assert.equal(nothing.report, 'your program ended before it had answered every line, after line 1:\n    insert 50\n');
+        // A session too large to list after every line is not checked, as
+        // the page says.
+        const many = Array.from({length: 2000}, (_, i) => `insert ${i}`).join('\n') + '\n';
+        await page.evaluate(`window.avltree_page.run_script(${JSON.stringify([...Buffer.from(many)])})`);
+        await idle(page);
+        const large = await check(page);
+        assert.equal(large.found, 'large');
+        // The last check's report goes with it.
+        assert.equal(await page.evaluate('document.getElementById("check-report").hidden'), true);
+        assert.ok(large.outcome.startsWith('The session\'s trees are too large to list after every line'));
+    });
+
+    test('the check in the page as one file, opened from disk', async () => {
+        const page = await session_page(true);
+        const output = run([path.join(args.faulty, 'faulty_lost_subtree')], Buffer.from(check_input)).stdout;
+        const found = await check_dropped(page, output, 'output.txt');
+        assert.equal(found.found, 'parted');
+        assert.equal(found.line, '11');
+        assert.equal(found.kind, 'subtree_missing');
+    });
+}

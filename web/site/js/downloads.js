@@ -48,7 +48,7 @@ export async function download_what(what, {output, commands, lesson, shown, labe
 }
 
 /// Offers parts (Blob parts) as the file name, of type.
-function download(name, type, parts) {
+export function download(name, type, parts) {
     const url = URL.createObjectURL(new Blob(parts, {type}));
     const link = document.createElement('a');
     link.href = url;

@@ -2,14 +2,15 @@
 // program; the player (player.js) goes through the steps and hands the
 // picture (picture.js) its glides; the narration, the practice panel, the
 // notes, the session's list and its outcomes, the transcript, the address,
-// the status line, the recall, the downloads, the printed page and the help
-// each show their part. Each is a module of its own, and this one only tells
+// the status line, the recall, the downloads, the printed page, the check of
+// a student's program and the help each show their part. Each is a module of its own, and this one only tells
 // each what the others did.
 import {Address} from './address.js';
 import {asset_url} from './assets.js';
 import {join_lines} from './bytes.js';
+import {Check} from './check.js';
 import {show_controls_state, wire_controls} from './controls.js';
-import {download_what} from './downloads.js';
+import {download, download_what} from './downloads.js';
 import {Help} from './help.js';
 import {lesson_file, Notes} from './lessons.js';
 import {line_label, Narration} from './narration.js';
@@ -122,6 +123,16 @@ const session_list = new SessionList(element('session-list'), (index) => session
     player.go_to(index, 'last');
 });
 const outcomes = new Outcomes(session_list, session, () => player.loading !== null || player.playing);
+new Check({box: element('check-box'), script: element('check-script'), output: element('check-output'),
+    file: element('check-file'), chosen: element('check-chosen'), run: element('check-run'),
+    outcome: element('check-outcome'), trees: element('check-trees'), report: element('check-report')}, {
+    commands: () => session.bytes(), code: () => session.code, memory_limit: () => session.memory_mib * 2 ** 20,
+    locate_file: (name) => asset_url(name), download,
+    go_to: async (line) => {
+        await idle();
+        player.pause();
+        await player.go_to(line, 'last');
+    }});
 element('session-list').addEventListener('scroll', () => outcomes.fill_later(scroll_delay));
 
 /// Resolves once no lines run and the step asked for last is shown.
