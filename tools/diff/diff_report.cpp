@@ -433,8 +433,7 @@ std::string write_failure_report(const DiffSearch& search, const Script& script,
     const std::string& name = here_failed ? names.here : names.there;
     std::string report;
     if (failed.end.kind == ProgramEnd::Kind::not_started)
-        return report + "cannot start " + name + (here_failed ? " at " + names.here_path : "") + ": " + failed.end.why +
-            "\n";
+        return report + "cannot start " + name + ": " + failed.end.why + "\n";
     if (!ended_well(failed.end))
         report += name + " " + describe_program_end(failed.end);
     else if (failed.answers.broken())

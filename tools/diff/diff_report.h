@@ -26,7 +26,6 @@ struct ReportNames {
     std::string script;
     std::string here;
     std::string there;
-    std::string here_path;  // the avltree that it runs, as shown
 };
 
 /// The report of a search that found a line, or found the programs agree:
