@@ -40,6 +40,17 @@ ProgramResult run_diff(const std::string& script, const std::vector<std::string>
     return run_program(command, "");
 }
 
+// avltree-diff on script against the faulty program name, its path shown
+// as mytree in the report.
+ProgramResult run_faulty(const std::string& name, const std::string& script)
+{
+    std::string program = faulty(name);
+    ProgramResult result = run_diff(script, {program});
+    for (size_t at; (at = result.out.find(program)) != std::string::npos;)
+        result.out.replace(at, program.size(), "mytree");
+    return result;
+}
+
 std::string read_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -192,11 +203,8 @@ TEST(DiffProgramTest, ReportsACrashWithItsStatusOrSignal)
 // The whole report of one faulty program, as its user sees it.
 TEST(DiffProgramTest, ReportsTheTreesSidewaysWithTheNodeMarked)
 {
-    std::string program = faulty("successor_delete");
-    ProgramResult result = run_diff("insert 2\ninsert 1\ninsert 3\ndelete 2\n", {program});
-    std::string report = result.out;
-    for (size_t at; (at = report.find(program)) != std::string::npos;)
-        report.replace(at, program.size(), "mytree");
+    ProgramResult result = run_faulty("successor_delete", "insert 2\ninsert 1\ninsert 3\ndelete 2\n");
+    const std::string& report = result.out;
     size_t name_end = report.find(", after line");
     ASSERT_NE(name_end, std::string::npos);
     EXPECT_EQ(report.substr(name_end),
@@ -313,11 +321,8 @@ TEST(DiffProgramTest, ReportsOutputWithoutEndOrNewline)
 // subtree two levels above it, four levels deep.
 TEST(DiffProgramTest, DrawsALargeTreeAroundWhereTheyPart)
 {
-    std::string program = faulty("equal_right");
-    ProgramResult result = run_diff(inserts(1, 31) + "insert 31\n", {program});
-    std::string report = result.out;
-    for (size_t at; (at = report.find(program)) != std::string::npos;)
-        report.replace(at, program.size(), "mytree");
+    ProgramResult result = run_faulty("equal_right", inserts(1, 31) + "insert 31\n");
+    const std::string& report = result.out;
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_THAT(flowed(report),
                 HasSubstr("Equal values placed on the other side, at root, right, right, right, "
