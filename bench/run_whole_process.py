@@ -4,6 +4,7 @@
     run_whole_process.py [--build DIR] [--rounds N] [--workloads NAME ...] [--values N]
     run_whole_process.py --programs NAME=PATH ... [--rounds N] [--workloads NAME ...] [--values N]
     run_whole_process.py --growth [--sizes N ...] [--plot FILE]
+    run_whole_process.py --diff [--build DIR] [--rounds N] [--sizes N ...]
 
 The references run the same command loop over std::multiset<int32_t>
 (reference_multiset) and over boost::intrusive::avl_multiset
@@ -39,6 +40,18 @@ other process's huge pages count too. --no-vmstat leaves the counts out; --per-r
 times and counts as well, and --json FILE writes everything measured.
 --quiet-check refuses to start while the 1-minute load average is
 --max-load (1 by default) or more.
+
+--diff times avltree-diff (built beside avltree) on the random and churn
+workloads at each of --sizes (10^5 and 10^6 values by default), in paired
+rounds of four runs, the order turning: avltree twice on the input of
+avltree-diff's first run (the script with its lists added, as avltree-diff
+gives it; recorded once before the rounds), the two of them the programs'
+own time; avltree-diff against avltree; and avltree-diff against avltree
+behind sed, once with a sed that changes nothing and once with one that
+changes one value nine tenths of the way in, so that they part there. It
+prints the medians of the per-round ratios of avltree-diff's time to the
+two programs' and of the parting run's to the agreeing one's, and the peak
+RSS of avltree-diff and of avltree.
 
 --growth runs the random and churn workloads at each size instead (10^3 to
 10^7 values by default) and prints the time per command and the peak RSS per
@@ -299,6 +312,71 @@ def compare_programs(args, names, paths):
         print_rounds(measurements, names, list(range(len(paths))), args.vmstat, ratio_columns)
 
 
+def run_command(command, script_path):
+    """Wall seconds and peak RSS in KiB of one run of command, the script on
+    its standard input when script_path is given; its exit status may be
+    anything but a signal's."""
+    with open(script_path or os.devnull, "rb") as script, tempfile.TemporaryFile() as report:
+        start = time.perf_counter()
+        done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", f"/dev/fd/{report.fileno()}"] + command,
+                              stdin=script, stdout=subprocess.DEVNULL, pass_fds=(report.fileno(),))
+        elapsed = time.perf_counter() - start
+        if done.returncode < 0 or done.returncode > 2:
+            sys.exit(f"{command[0]} ended with {done.returncode}")
+        report.seek(0)
+        return elapsed, int(report.read().split()[-1])
+
+
+def time_diff(args, build):
+    avltree, diff = os.path.join(build, "avltree"), os.path.join(build, "avltree-diff")
+    print(f"{args.rounds} paired rounds after a warm-up, the order turning each round; the ratios are the "
+          "medians of the per-round ones\n")
+    print("| workload | values | lines | two avltree runs (s) | avltree-diff (s) | its ratio to the two "
+          "| agreeing behind sed (s) | parting behind sed (s) | parting / agreeing | avltree-diff RSS (KiB) "
+          "| avltree RSS (KiB) | RSS ratio |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    with tempfile.TemporaryDirectory() as workdir:
+        script_path = os.path.join(workdir, "script.txt")
+        input_path = os.path.join(workdir, "first_run.txt")
+        for name in ["random", "churn"]:
+            for values in args.sizes:
+                lines = make_workload.workload_lines(name, random.Random(args.seed), values)
+                with open(script_path, "w") as out:
+                    out.write("\n".join(lines) + "\n")
+                # The first run's input, as avltree-diff writes it to a
+                # program that agrees.
+                recorder = f'tee "$0" | exec {avltree}'
+                run_command([diff, script_path, "--", "sh", "-c", recorder, input_path], None)
+                changed = lines[len(lines) * 9 // 10]
+                commands = [
+                    [avltree],
+                    [diff, script_path, "--", avltree],
+                    [diff, script_path, "--", "sh", "-c", f"sed 's/^never$/x/' | exec {avltree}"],
+                    [diff, script_path, "--", "sh", "-c", f"sed 's/^{changed}$/{changed}0/' | exec {avltree}"],
+                ]
+                stdin_of = [input_path, None, None, None]
+                times = [[] for _ in commands]
+                rss = [0] * len(commands)
+                for i, command in enumerate(commands):
+                    run_command(command, stdin_of[i])
+                for r in range(args.rounds):
+                    for k in range(len(commands)):
+                        i = (k + r) % len(commands)
+                        runs = 2 if i == 0 else 1
+                        elapsed = 0.0
+                        for _ in range(runs):
+                            seconds, peak = run_command(commands[i], stdin_of[i])
+                            elapsed += seconds
+                            rss[i] = max(rss[i], peak)
+                        times[i].append(elapsed)
+                medians = [statistics.median(t) for t in times]
+                to_two = statistics.median(d / p for d, p in zip(times[1], times[0]))
+                parting = statistics.median(p / a for p, a in zip(times[3], times[2]))
+                print(f"| {name} | {values:,} | {len(lines):,} | {medians[0]:.3f} | {medians[1]:.3f} | **{to_two:.2f}** "
+                      f"| {medians[2]:.3f} | {medians[3]:.3f} | **{parting:.2f}** | {rss[1]} | {rss[0]} "
+                      f"| **{rss[1] / rss[0]:.2f}** |", flush=True)
+
+
 def grow(args, paths):
     print(f"{args.rounds} rounds a size; ns per command (median) and peak RSS bytes per value\n")
     header = " | ".join(f"{p} ns/cmd" for p in PROGRAMS) + " | " + " | ".join(f"{p} B/value" for p in PROGRAMS)
@@ -366,7 +444,9 @@ def main():
                         help="refuse to start while the 1-minute load average is --max-load or more")
     parser.add_argument("--max-load", type=float, default=1.0)
     parser.add_argument("--growth", action="store_true")
-    parser.add_argument("--sizes", nargs="+", type=int, default=[10**k for k in range(3, 8)])
+    parser.add_argument("--diff", action="store_true", help="time avltree-diff against the programs it runs")
+    parser.add_argument("--sizes", nargs="+", type=int,
+                        help="the sizes of --growth (10^3 to 10^7) or --diff (10^5 and 10^6)")
     parser.add_argument("--plot")
     args = parser.parse_args()
     load = os.getloadavg()[0]
@@ -375,7 +455,11 @@ def main():
                  "wait for a quiet machine, raise --max-load, or leave out --quiet-check")
     paths = [os.path.join(args.build, "avltree"), os.path.join(args.build, "bench", "reference_multiset"),
              os.path.join(args.build, "bench", "reference_boost_avl")]
-    if args.growth:
+    if args.diff:
+        args.sizes = args.sizes or [10**5, 10**6]
+        time_diff(args, args.build)
+    elif args.growth:
+        args.sizes = args.sizes or [10**k for k in range(3, 8)]
         grow(args, paths)
     elif args.programs:
         compare_programs(args, [name for name, _ in args.programs], [path for _, path in args.programs])

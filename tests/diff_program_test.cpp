@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -37,6 +38,17 @@ ProgramResult run_diff(const std::string& script, const std::vector<std::string>
     command.push_back("--");
     command.insert(command.end(), program.begin(), program.end());
     return run_program(command, "");
+}
+
+// avltree-diff on script against the faulty program name, its path shown
+// as mytree in the report.
+ProgramResult run_faulty(const std::string& name, const std::string& script)
+{
+    std::string program = faulty(name);
+    ProgramResult result = run_diff(script, {program});
+    for (size_t at; (at = result.out.find(program)) != std::string::npos;)
+        result.out.replace(at, program.size(), "mytree");
+    return result;
 }
 
 std::string read_file(const std::string& path)
@@ -150,7 +162,7 @@ TEST(DiffProgramTest, FindsEachFaultyProgramsFaultAtItsLine)
          "insert 1\n",
          {},
          1,
-         ", at the end of its input, after line 1:\n    insert 1\n",
+         ", at the end of its input, after line 1:\n    insert 1\n\nAt the end of the input, after the last listing:\n",
          {"At the end of the input, after the last listing:\n    avltree:\n        (nothing)\n    PROGRAM:\n"
           "        bye: not a command.\n"}},
         // Its answers held back are lost when it is ended, and it is not
@@ -191,11 +203,8 @@ TEST(DiffProgramTest, ReportsACrashWithItsStatusOrSignal)
 // The whole report of one faulty program, as its user sees it.
 TEST(DiffProgramTest, ReportsTheTreesSidewaysWithTheNodeMarked)
 {
-    std::string program = faulty("successor_delete");
-    ProgramResult result = run_diff("insert 2\ninsert 1\ninsert 3\ndelete 2\n", {program});
-    std::string report = result.out;
-    for (size_t at; (at = report.find(program)) != std::string::npos;)
-        report.replace(at, program.size(), "mytree");
+    ProgramResult result = run_faulty("successor_delete", "insert 2\ninsert 1\ninsert 3\ndelete 2\n");
+    const std::string& report = result.out;
     size_t name_end = report.find(", after line");
     ASSERT_NE(name_end, std::string::npos);
     EXPECT_EQ(report.substr(name_end),
@@ -204,6 +213,9 @@ TEST(DiffProgramTest, ReportsTheTreesSidewaysWithTheNodeMarked)
               "\n"
               "A value in another place, at root: 1 here, 3 there.\n"
               "Both trees hold the same values, in the same order.\n"
+              "At this delete of a node with two children, avltree moves the in-order\n"
+              "predecessor's value into it, 1, the largest value to its left; theirs moved\n"
+              "the in-order successor's, 3, the smallest value to its right.\n"
               "\n"
               "Here, avltree's tree after line 4:\n"
               "\t$\n"
@@ -234,6 +246,39 @@ TEST(DiffProgramTest, AgreesWithItselfOnEveryKindOfLine)
     EXPECT_THAT(result.out, HasSubstr(" agrees with avltree on every line of "));
     EXPECT_THAT(result.out, HasSubstr("Compared after every line.\n"));
     EXPECT_EQ(result.exit_status, 0);
+}
+
+// Theirs is read only where its bytes differ from avltree's: a program
+// that ends its lines otherwise, or answers only at the end, agrees all the
+// same, and one that parts after many lines of the same bytes is found.
+TEST(DiffProgramTest, ReadsTheirBytesWhereTheyDifferFromAvltrees)
+{
+    struct Case {
+        const char* option;
+        std::string last_line;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"", "", 0, " agrees with avltree on every line of "},
+        {"crlf", "", 0, " agrees with avltree on every line of "},
+        {"late", "", 0, " agrees with avltree on every line of "},
+        {"", "insert 1\n", 1, ", after line 100,001:\n    insert 1\n"},
+        {"late", "insert 1\n", 1, ", after line 100,001:\n    insert 1\n"},
+    };
+    std::string words;
+    for (int i = 0; i < 100000; ++i) {
+        words += 'w';
+        words += std::to_string(i % 1000);
+        words += '\n';
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.last_line);
+        ProgramResult result = run_diff(words + c.last_line, {AVLTREE_STAND_IN, "parrot", c.option});
+        EXPECT_EQ(result.err, "");
+        EXPECT_THAT(result.out, HasSubstr(c.says));
+        EXPECT_EQ(result.exit_status, c.status);
+    }
 }
 
 TEST(DiffProgramTest, SendsTheScriptAsItIsWithAListAfterEachLine)
@@ -270,6 +315,96 @@ TEST(DiffProgramTest, ReportsOutputWithoutEndOrNewline)
         EXPECT_THAT(result.out, HasSubstr("after line 1:\n    insert 1\n"));
         EXPECT_THAT(result.out, HasSubstr(c.says));
     }
+}
+
+// A tree of more than four levels is drawn around where the trees part: the
+// subtree two levels above it, four levels deep.
+TEST(DiffProgramTest, DrawsALargeTreeAroundWhereTheyPart)
+{
+    ProgramResult result = run_faulty("equal_right", inserts(1, 31) + "insert 31\n");
+    const std::string& report = result.out;
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_THAT(flowed(report),
+                HasSubstr("Equal values placed on the other side, at root, right, right, right, "
+                          "right, left: 31 here, nothing there."));
+    size_t drawings = report.find("\nHere, ");
+    ASSERT_NE(drawings, std::string::npos);
+    EXPECT_EQ(report.substr(drawings),
+              "\nHere, avltree's tree after line 32, its subtree at root, right, right, right, 4 levels of it:\n"
+              "\t\t$\n\t29\n\t\t$\n30\n\t\t\t$\n\t\t31    <-- 31 here\n\t\t\t$\n\t31\n\t\t$\n"
+              "\nThere, mytree's tree after line 32, its subtree at root, right, right, right, 4 levels of it:\n"
+              "\t\t$\n\t29\n\t\t$\n30\n\t\t$    <-- nothing there\n\t31\n\t\t\t$\n\t\t31\n\t\t\t$\n"
+              "\nCompared after every line.\n");
+}
+
+// Where the answers between listings differ, the report shows each
+// program's first six lines of them and counts the rest.
+TEST(DiffProgramTest, ShowsTheFirstLinesOfOtherOutputThatDiffers)
+{
+    std::string line, theirs;
+    for (int i = 0; i < 8; ++i) {
+        std::string number = std::to_string(i);
+        line += 'w';
+        line += number + std::string(1022 - number.size(), ' ');
+        theirs += 'x';
+        theirs += number + ": not a command.\n";
+    }
+    ProgramResult result = run_diff(line + "\n", {AVLTREE_STAND_IN, "exiting", "0", theirs + "$\n"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_THAT(
+        result.out,
+        HasSubstr("\n\nOutput that is not part of a listing differs:\n    avltree:\n        w0: not a command.\n"
+                  "        w1: not a command.\n        w2: not a command.\n        w3: not a command.\n"
+                  "        w4: not a command.\n        w5: not a command.\n        ... and 2 lines more\n"));
+    EXPECT_THAT(result.out, HasSubstr(":\n        x0: not a command.\n"));
+}
+
+// A program that parts: the report says what differs, what it wrote at the
+// end of its input, and how it ended when it ended badly, each a paragraph
+// of its own.
+TEST(DiffProgramTest, SaysWhatDiffersAndHowItEndedInParagraphs)
+{
+    struct Case {
+        const char* name;
+        std::string status;
+        std::string output;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a line avltree never writes", "3", "\t$\n1x\n",
+         "(neither \"$\" nor a value):\n        1x\n\nThen PROGRAM exited with status 3.\n\nCompared after every "
+         "line.\n"},
+        {"a line deeper than the tree can be", "4", "\t$\n1\n\t\t$\n",
+         "can make):\n        \t\t$\n\nThen PROGRAM exited with status 4.\n\nCompared after every line.\n"},
+        {"another tree", "3", "\t$\n5\n\t$\n",
+         "\t$\n5    <-- 5 there\n\t$\n\nThen PROGRAM exited with status 3.\n\nCompared after every line.\n"},
+        {"another tree, and an answer at the end", "0", "\t$\n5\n\t$\nbye: not a command.\n",
+         "\t$\n5    <-- 5 there\n\t$\n\nAt the end of the input, after the last listing:\n    avltree:\n"
+         "        (nothing)\n    PROGRAM:\n        bye: not a command.\n\nCompared after every line.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramResult result = run_diff("insert 1\n", {AVLTREE_STAND_IN, "exiting", c.status, c.output});
+        std::string report = result.out;
+        for (size_t at; (at = report.find(AVLTREE_STAND_IN)) != std::string::npos;)
+            report.replace(at, std::string_view(AVLTREE_STAND_IN).size(), "PROGRAM");
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_THAT(report, HasSubstr("PROGRAM parts from avltree on "));
+        EXPECT_THAT(report, testing::EndsWith(c.says));
+    }
+    // No value, and one value, not "1 values".
+    // Ten values on one line, a piece each; the first eight named.
+    std::string ten;
+    for (int value = 1; value <= 10; ++value) {
+        std::string piece = "insert " + std::to_string(value);
+        ten += piece + std::string(1023 - piece.size(), ' ');
+    }
+    ProgramResult none = run_diff(ten + "\n", {AVLTREE_STAND_IN, "exiting", "0", "$\n"});
+    EXPECT_THAT(none.out, HasSubstr("\nA subtree missing: their tree holds 0 values, ours 10. They part at root:"));
+    EXPECT_THAT(none.out, HasSubstr("\nOnly in ours: 1, 2, 3, 4, 5, 6, 7, 8 and 2 more.\n"));
+    ProgramResult one =
+        run_diff("insert 1\ninsert 2\n", {AVLTREE_STAND_IN, "exiting", "0", "\t$\n1\n\t$\n\t$\n1\n\t$\n"});
+    EXPECT_THAT(one.out, HasSubstr("\nA subtree missing: their tree holds 1 value, ours 2. They part at root, right:"));
 }
 
 // Where the programs agree, the report says on which lines it compared them:
@@ -344,6 +479,41 @@ TEST(DiffProgramTest, StandardErrorIsNoAnswer)
     }
 }
 
+// A program that fails: the report shows what it wrote on standard error,
+// or the last 2,048 bytes of it.
+TEST(DiffProgramTest, ShowsTheEndOfWhatAFailedProgramWroteOnStandardError)
+{
+    struct Case {
+        int from;
+        int to;
+        const char* heading;
+    };
+    const Case cases[] = {
+        {1, 1, "On standard error it wrote:\n"},
+        {1, 400, "On standard error it wrote:\n"},
+        {5, 705, "On standard error it wrote (the end of it):\n"},
+        {1, 20000, "On standard error it wrote (the end of it):\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string written;
+        for (int n = c.from; n <= c.to; ++n)
+            written += std::to_string(n) + "\n";
+        std::string kept = written.substr(written.size() - std::min<size_t>(written.size(), 2048));
+        std::string shown = c.heading;
+        for (size_t at = 0; at < kept.size();) {
+            size_t end = kept.find('\n', at);
+            shown += "        " + kept.substr(at, end - at) + "\n";
+            at = end + 1;
+        }
+        ProgramResult result = run_diff(
+            "insert 1\n", {AVLTREE_STAND_IN, "complaining", std::to_string(c.from), std::to_string(c.to), "3"});
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_THAT(result.err, HasSubstr(" exited with status 3, after line 1:\n    insert 1\n"));
+        EXPECT_THAT(result.err, testing::EndsWith(shown));
+    }
+}
+
 // A program that reads its input in small pieces, and answers each line as
 // it reads it: the answers, three times the input here, fill their pipe
 // while the input is still being written, and neither side waits for the
@@ -409,7 +579,7 @@ TEST(DiffProgramTest, RunsAProgramThatStopsAnsweringOnce)
 // 100,000 distinct values inserted, and at line 60,001 the value of line 1
 // once more: the trees are listed at checkpoints, and the line is found by
 // bisection.
-TEST(DiffProgramTest, BisectsALongScriptToItsLine)
+TEST(DiffProgramTest, FindsALongScriptsLineListingAfterEveryLineWhereTheyPart)
 {
     std::string script;
     for (int i = 0; i < 100000; ++i)
@@ -417,8 +587,23 @@ TEST(DiffProgramTest, BisectsALongScriptToItsLine)
     ProgramResult result = run_diff(script, {faulty("equal_right")});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_THAT(result.out, HasSubstr(", after line 60,001:\n    insert 0\n\nEqual values placed on the other side"));
-    EXPECT_THAT(flowed(result.out), HasSubstr("at checkpoints beyond"));
-    EXPECT_THAT(flowed(result.out), HasSubstr(" by bisection, in "));
+    EXPECT_THAT(flowed(result.out),
+                HasSubstr("Listed after every line up to 1,000, then at 35 checkpoints; then, where they parted, at "
+                          "checkpoints again in 2 runs, and after every line from line 59,986 to line 60,003; what "
+                          "a line changes and a later line undoes between two checkpoints is not seen."));
+}
+
+// Between two checkpoints, a difference that a later line undoes, and one
+// that stays: the line found is the first after which the trees differ.
+TEST(DiffProgramTest, FindsTheFirstDifferenceBetweenCheckpointsThoughALaterLineUndoesIt)
+{
+    // A full tree, whose leaf 1 takes an equal value on the other side for
+    // one line; then blank lines, and an equal value for good.
+    std::string script = inserts(1, 4095) + "insert 1\ndelete 1\n" + std::string(60, '\n') + "insert 4095\n";
+    ProgramResult result = run_diff(script, {faulty("equal_right")});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_THAT(result.out, HasSubstr(", after line 4,096:\n    insert 1\n\nEqual values placed on the other side"));
+    EXPECT_THAT(flowed(result.out), HasSubstr(" and after every line from line 4,095 to line 4,096; "));
 }
 
 TEST(DiffProgramTest, DrawsBothTreesAsOneGraph)
@@ -438,6 +623,29 @@ TEST(DiffProgramTest, DrawsBothTreesAsOneGraph)
     ScratchFile none("diff-none.dot", "untouched");
     EXPECT_EQ(run_diff(inserts(1, 8), {AVLTREE_PROGRAM}, {"--dot", none.path}).exit_status, 0);
     EXPECT_EQ(read_file(none.path), "untouched");
+}
+
+// An avltree-diff whose avltree beside it is no program names the path it
+// tried.
+TEST(DiffProgramTest, NamesTheAvltreeItCannotStart)
+{
+    // Under valgrind, posix_spawn is a fork whose child tells a failed exec
+    // by its exit alone.
+    if (getenv("AVLTREE_TEST_WRAPPER") != nullptr)
+        GTEST_SKIP() << "a failed start is not told apart under a wrapper";
+    namespace fs = std::filesystem;
+    const fs::path folder = scratch_path("diff-beside");
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    const fs::path diff = folder / ("avltree-diff" AVLTREE_EXECUTABLE_SUFFIX);
+    const fs::path here = folder / ("avltree" AVLTREE_EXECUTABLE_SUFFIX);
+    fs::copy_file(AVLTREE_DIFF_PROGRAM, diff);
+    std::ofstream(here) << "no program\n";
+    ScratchFile script("diff-script.txt", "insert 1\n");
+    ProgramResult result = run_program({diff.string(), script.path, "--", AVLTREE_PROGRAM}, "");
+    EXPECT_THAT(result.err, HasSubstr("avltree-diff: cannot start avltree at " + here.string() + ": "));
+    EXPECT_EQ(result.exit_status, 2);
+    fs::remove_all(folder);
 }
 
 TEST(DiffProgramTest, RefusesWhatItCannotRun)
@@ -498,7 +706,7 @@ TEST(DiffProgramTest, RefusesWhatItCannotRun)
     ProgramResult longest =
         run_program({AVLTREE_DIFF_PROGRAM, "-", "--", AVLTREE_PROGRAM}, std::string(longest_script, ' '));
     EXPECT_EQ(longest.err, "");
-    EXPECT_THAT(longest.out, HasSubstr(" agrees with avltree on every line of standard input (1 lines).\n"));
+    EXPECT_THAT(longest.out, HasSubstr(" agrees with avltree on every line of standard input (1 line).\n"));
     EXPECT_EQ(longest.exit_status, 0);
     ProgramResult help = run_program({AVLTREE_DIFF_PROGRAM, "--help"}, "");
     EXPECT_THAT(help.out, HasSubstr("Usage: avltree-diff [OPTION]... SCRIPT -- PROGRAM [ARGUMENT]...\n"));

@@ -78,6 +78,11 @@ TEST(TreeDiffTest, FindsWhereTheTreesPartAndWhatKindOfDifferenceItIs)
         {"4(2(1,3),5(,6))", "2(1,4(3,5(,6)))", Kind::balance_broken, {}, {}, {}},
         {"5(5,)", "5(,5)", Kind::equal_values_other_side, {false}, {}, {}},
         {"4(2(1,3),5(,5))", "4(2(1,3),5(5,))", Kind::equal_values_other_side, {true, false}, {}, {}},
+        // An equal value is the one before in in-order, or the one after.
+        {"0(0,0(,1))", "0(0,1(0,))", Kind::equal_values_other_side, {true}, {}, {}},
+        {"0(0,1(,2))", "1(0(,0),2)", Kind::equal_values_other_side, {}, {}, {}},
+        // A smaller value in theirs before a larger one in ours.
+        {"3(1,)", "3(2,)", Kind::value_elsewhere, {false}, {1}, {2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.here) + " and " + c.there);
@@ -93,6 +98,56 @@ TEST(TreeDiffTest, FindsWhereTheTreesPartAndWhatKindOfDifferenceItIs)
             EXPECT_EQ(d.there, node_at(there, c.path));
         }
     }
+}
+
+// What is wrong in their tree: the deepest node out of balance (the
+// leftmost of those), where it is and its subtrees' heights; the first
+// value out of order.
+TEST(TreeDiffTest, NamesTheDeepestNodeOutOfBalanceAndTheFirstOutOfOrder)
+{
+    struct Case {
+        const char* there;
+        TreePath unbalanced_path;  // empty with no node out of balance
+        int32_t left_height;
+        int32_t right_height;
+        int32_t out_of_order;  // its value, with -1 for none
+    };
+    const Case cases[] = {
+        {"80(40(20,60(,70(,75))),120(100,140))", {false, true}, 0, 2, -1},
+        {"4(2(1(0,),),6)", {false}, 2, 0, -1},
+        {"10(1(,5(,7)),20)", {false}, 0, 2, -1},
+        {"4(2(1(0,),),6(,7(,8)))", {false}, 2, 0, -1},
+        {"1(2,3)", {}, 0, 0, 1},
+        {"1(2,3(4,))", {}, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.there);
+        ListedTree there = tree(c.there);
+        TreeDifference d = compare_trees(tree("1"), there);
+        if (c.unbalanced_path.empty() && c.left_height == 0) {
+            EXPECT_EQ(d.unbalanced, -1);
+        } else {
+            ASSERT_GE(d.unbalanced, 0);
+            EXPECT_EQ(d.unbalanced, node_at(there, c.unbalanced_path));
+            EXPECT_EQ(d.unbalanced_path, c.unbalanced_path);
+            EXPECT_EQ(d.unbalanced_left_height, c.left_height);
+            EXPECT_EQ(d.unbalanced_right_height, c.right_height);
+        }
+        if (c.out_of_order < 0) {
+            EXPECT_EQ(d.out_of_order, -1);
+        } else {
+            ASSERT_GE(d.out_of_order, 0);
+            EXPECT_EQ(there.nodes[static_cast<size_t>(d.out_of_order)].value, c.out_of_order);
+        }
+    }
+}
+
+TEST(TreeDiffTest, KeepsTheFirstFewValuesOfOneTreeOnlyAndCountsThemAll)
+{
+    TreeDifference d = compare_trees(tree("4(2(1,3),8(6(5,7),9(,10)))"), tree(""));
+    EXPECT_EQ(d.only_here, std::vector<int32_t>({1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(d.only_here_count, 10u);
+    EXPECT_EQ(d.only_there_count, 0u);
 }
 
 TEST(TreeDiffTest, MarksTheNodesThatDifferAndTheDeepestOutOfBalance)
@@ -112,6 +167,10 @@ TEST(TreeDiffTest, MarksTheNodesThatDifferAndTheDeepestOutOfBalance)
     EXPECT_EQ(d.here_differs, std::vector<bool>({false, false, false, false, true, false, false}));
     EXPECT_EQ(d.there_differs, std::vector<bool>(6, false));
     EXPECT_EQ(d.path, TreePath({true, false}));
+    // A subtree missing: each of its nodes differs.
+    d = compare_trees(tree("4(2(1,3),6(5,7))"), tree("4(,6(5,7))"));
+    EXPECT_EQ(d.here_differs, std::vector<bool>({true, true, true, false, false, false, false}));
+    EXPECT_EQ(d.there_differs, std::vector<bool>(4, false));
 }
 
 TEST(DiffScriptTest, CutsLinesAndForeseesWhatTheyDo)
@@ -227,6 +286,8 @@ TEST(ProgramAnswersTest, StopsAtOutputThatAvltreeNeverWrites)
     };
     const Case cases[] = {
         {"a listing deeper than 3 values make", "\t\t\t\t$\n", 0, "deeper than any tree"},
+        {"a deeper line, and more on it", "\t\t\t\t$ and more\n", 0, "deeper than any tree"},
+        {"tabs without end", std::string(100000, '\t'), 0, "deeper than any tree"},
         {"a listing of 4 values", "\t\t$\n\t2\n\t\t$\n3\n\t\t$\n\t4\n\t\t\t$\n\t\t5\n\t\t\t$\n", 0,
          "longer than any listing"},
         {"three long answers for one line", listing + long_answer + long_answer + long_answer + listing, 1,
@@ -240,11 +301,14 @@ TEST(ProgramAnswersTest, StopsAtOutputThatAvltreeNeverWrites)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const ProgramAnswers& a : read_answers(script, {3, 4}, c.output)) {
+        std::vector<ProgramAnswers> answers = read_answers(script, {3, 4}, c.output);
+        for (const ProgramAnswers& a : answers) {
             EXPECT_TRUE(a.broken());
             EXPECT_EQ(a.broken_segment(), c.segment);
             EXPECT_EQ(a.broken_why().substr(0, c.why.size()), c.why);
         }
+        // The line refused is the same however the output came.
+        EXPECT_EQ(answers[0].broken_line(), answers[1].broken_line());
     }
 }
 

@@ -5,6 +5,11 @@
 //     stand_in line          one line without end
 //     stand_in tabs          tabs without end
 //     stand_in unended TEXT  TEXT without a newline, and ends
+//     stand_in exiting STATUS TEXT
+//                            TEXT, and exits with STATUS; it never reads
+//     stand_in complaining FROM TO STATUS
+//                            the numbers FROM to TO, a line each, on standard
+//                            error, and exits with STATUS; it never reads
 //     stand_in record FILE   adds all of its input, as it came, to FILE, and
 //                            ends without writing anything
 //     stand_in silent FILE   adds a byte to FILE, and holds it open for 20
@@ -20,14 +25,18 @@
 //                            never reads
 //     stand_in dawdling      reads its input a piece every 20 ms, and ends
 //                            at its end without writing anything
-//     stand_in parrot [loud] reads its input 4 KiB at a time, and answers as
+//     stand_in parrot [loud|crlf|late]
+//                            reads its input 4 KiB at a time, and answers as
 //                            avltree does, as long as the tree is empty: "$"
 //                            for each list, WORD: not a command. for every
 //                            other line's first word; loud, it also writes
-//                            each line it read on standard error
+//                            each line it read on standard error; crlf, it
+//                            ends its lines with CRLF; late, it answers once
+//                            it has read all of its input
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -56,6 +65,9 @@ constexpr auto lifetime = std::chrono::seconds(20);
 int main(int argc, char** argv)
 {
     std::string mode = argc > 1 ? argv[1] : "";
+    // What it writes goes out as it is: on Windows a newline stays one byte.
+    read_stream_as_bytes(stdout);
+    read_stream_as_bytes(stderr);
     if (mode == "lines")
         write_forever("y\n");
     if (mode == "line")
@@ -65,6 +77,16 @@ int main(int argc, char** argv)
     if (mode == "unended" && argc == 3) {
         fputs(argv[2], stdout);
         return 0;
+    }
+    if (mode == "exiting" && argc == 4) {
+        fputs(argv[3], stdout);
+        fflush(stdout);
+        return atoi(argv[2]);
+    }
+    if (mode == "complaining" && argc == 5) {
+        for (long n = atol(argv[2]); n <= atol(argv[3]); ++n)
+            fprintf(stderr, "%ld\n", n);
+        return atoi(argv[4]);
     }
     if (mode == "record" && argc == 3) {
         read_stream_as_bytes(stdin);
@@ -111,21 +133,32 @@ int main(int argc, char** argv)
         return 0;
     }
     if (mode == "parrot") {
-        bool loud = argc == 3 && std::string_view(argv[2]) == "loud";
+        std::string_view option = argc == 3 ? argv[2] : "";
+        const char* newline = option == "crlf" ? "\r\n" : "\n";
         setvbuf(stdin, nullptr, _IOFBF, 4096);
+        std::string answers;
         char line[1024];
         while (fgets(line, sizeof line, stdin) != nullptr) {
-            if (loud)
+            if (option == "loud")
                 fputs(line, stderr);
             std::string_view text = line;
             text.remove_suffix(text.ends_with('\n') ? 1 : 0);
             text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
             std::string_view word = text.substr(0, text.find(' '));
-            if (word == "list")
-                fputs("$\n", stdout);
-            else if (!word.empty())
-                printf("%.*s: not a command.\n", static_cast<int>(word.size()), word.data());
+            if (word == "list") {
+                answers += '$';
+                answers += newline;
+            } else if (!word.empty()) {
+                answers += word;
+                answers += ": not a command.";
+                answers += newline;
+            }
+            if (option != "late") {
+                fputs(answers.c_str(), stdout);
+                answers.clear();
+            }
         }
+        fputs(answers.c_str(), stdout);
         return 0;
     }
     if (mode == "leaving" && argc == 3) {

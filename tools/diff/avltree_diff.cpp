@@ -213,6 +213,10 @@ int run(int argc, char** argv)
     Script script(std::move(bytes));
     DiffSearch search = search_difference(script, programs);
     ReportNames names{shown_name(options.script_path), "avltree", shown_name(options.program[0])};
+    // An avltree beside it that can't be started is named by the path tried.
+    if (search.outcome == DiffSearch::Outcome::here_failed &&
+        search.report.here->end.kind == ProgramEnd::Kind::not_started)
+        names.here += " at " + shown_name(here);
     if (search.outcome == DiffSearch::Outcome::here_failed || search.outcome == DiffSearch::Outcome::there_failed) {
         fail(write_failure_report(search, script, names, is_terminal(stderr)));
         return failure_status;

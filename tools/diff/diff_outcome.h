@@ -57,6 +57,11 @@ struct DiffSearch {
     // How it searched: the listing points of the first run, and the lines
     // bisected between (after lo, up to hi) in how many probes.
     ListingPoints first_points;
+    // The runs that listed a parting segment again, and the lines of the
+    // last one, when it listed after every line (after lines from to to).
+    int narrowings = 0;
+    size_t every_line_from = 0;
+    size_t every_line_to = 0;
     size_t bisect_lo = 0;
     size_t bisect_hi = 0;
     int probes = 0;

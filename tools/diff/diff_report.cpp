@@ -67,6 +67,17 @@ std::string value_text(const ListedTree& tree, int32_t node)
     return node < 0 ? "nothing" : std::to_string(tree.nodes[static_cast<size_t>(node)].value);
 }
 
+// "1 value", "2 values"; and the same for lines.
+std::string values_count(uint64_t count)
+{
+    return with_commas(count) + (count == 1 ? " value" : " values");
+}
+
+std::string lines_count(uint64_t count)
+{
+    return with_commas(count) + (count == 1 ? " line" : " lines");
+}
+
 std::string list_values(const std::vector<int32_t>& values, uint64_t count)
 {
     std::string text;
@@ -199,9 +210,22 @@ void describe_tail(std::string* report, const LineAnswers& line, const ReportNam
     append_lines(report, line.there.current_other_output(), at_terminal);
 }
 
+// Whether, at a line that deleted a value, their tree holds where ours
+// parts the value that follows ours' there in order: the deleted node's
+// in-order successor moved up into its place, where avltree moves its
+// predecessor.
+bool took_successor(const TreeDifference& d, const ListedTree& here, const ListedTree& there, bool line_deleted)
+{
+    if (!line_deleted || d.kind != DifferenceKind::value_elsewhere || d.here < 0 || d.there < 0 ||
+        d.only_here_count != 0 || d.only_there_count != 0)
+        return false;
+    size_t next = static_cast<size_t>(d.here) + 1;
+    return next < here.nodes.size() && here.nodes[next].value == there.nodes[static_cast<size_t>(d.there)].value;
+}
+
 // The sentences that say what kind of difference there is.
 std::string describe_kind(const TreeDifference& d, const ListedTree& here, const ListedTree& there,
-                          const ReportNames& names)
+                          const ReportNames& names, bool line_deleted)
 {
     std::string where =
         describe_path(d.path) + ": " + value_text(here, d.here) + " here, " + value_text(there, d.there) + " there.";
@@ -210,17 +234,22 @@ std::string describe_kind(const TreeDifference& d, const ListedTree& here, const
     case DifferenceKind::none:
         return {};
     case DifferenceKind::subtree_missing:
-        text = "A subtree missing: their tree holds " + with_commas(there.nodes.size()) + " values, ours " +
+        text = "A subtree missing: their tree holds " + values_count(there.nodes.size()) + ", ours " +
             with_commas(here.nodes.size()) + ". They part at " + where + "\n";
         break;
     case DifferenceKind::subtree_extra:
-        text = "A subtree too many: their tree holds " + with_commas(there.nodes.size()) + " values, ours " +
+        text = "A subtree too many: their tree holds " + values_count(there.nodes.size()) + ", ours " +
             with_commas(here.nodes.size()) + ". They part at " + where + "\n";
         break;
     case DifferenceKind::value_elsewhere:
         text = "A value in another place, at " + where + "\n";
         if (d.only_here_count == 0 && d.out_of_order < 0)
             text += "Both trees hold the same values, in the same order.\n";
+        if (took_successor(d, here, there, line_deleted))
+            text += "At this delete of a node with two children, " + names.here +
+                " moves the in-order predecessor's value into it, " + value_text(here, d.here) +
+                ", the largest value to its left; theirs moved the in-order successor's, " +
+                value_text(there, d.there) + ", the smallest value to its right.\n";
         break;
     case DifferenceKind::balance_broken:
         text = "A height off by one, seen as a balance rule broken in their tree. They part at " + where + "\n";
@@ -255,14 +284,16 @@ std::string describe_kind(const TreeDifference& d, const ListedTree& here, const
     return text;
 }
 
-void describe_trees(std::string* report, const LineAnswers& line, const ReportNames& names, size_t line_number)
+void describe_trees(std::string* report, const LineAnswers& line, const ReportNames& names, const Script& script,
+                    size_t line_number)
 {
     const ListedTree& here = line.here.last_tree();
     const ListedTree& there = line.there.last_tree();
     TreeDifference d = compare_trees(here, there);
     if (d.kind == DifferenceKind::none)
         return;
-    *report += wrapped(describe_kind(d, here, there, names));
+    bool deleted = line_number > 1 && script.foreseen_size(line_number) < script.foreseen_size(line_number - 1);
+    *report += wrapped(describe_kind(d, here, there, names, deleted));
     std::vector<LineMark> here_marks = {{d.path, value_text(here, d.here) + " here"}};
     std::vector<LineMark> there_marks = {{d.path, value_text(there, d.there) + " there"}};
     if (d.unbalanced >= 0 && d.unbalanced_path != d.path)
@@ -287,39 +318,63 @@ bool listed_every_line(const DiffSearch& search, const Script& script)
     return search.first_points.size() == terminated;
 }
 
-// That the programs agree, on the lines compared: every line, or every line
-// up to one and then the checkpoints after it.
-std::string describe_agreement(const DiffSearch& search, const Script& script, const ReportNames& names)
+// The lines after which the first run listed: "after every line up to N,
+// then at K checkpoints", or "at K checkpoints" when the first tree was
+// already large.
+std::string listed_up_to_checkpoints(const DiffSearch& search)
 {
-    std::string text = names.there + " agrees with " + names.here + " on ";
-    std::string lines = " (" + with_commas(script.lines()) + " lines)";
-    if (listed_every_line(search, script))
-        return text + "every line of " + names.script + lines + ".\n";
     const ListingPoints& points = search.first_points;
     size_t every = 0;
     while (every < points.size() && points[every] == every + 1)
         ++every;
     size_t checkpoints = points.size() - every;
-    text += names.script + (every > 0 ? " after every line up to " + with_commas(every) + ", then" : "") + " at " +
-        with_commas(checkpoints) + (checkpoints == 1 ? " checkpoint" : " checkpoints") + lines +
-        "; what a line changes and a later line undoes between two checkpoints is not seen.";
+    return (every > 0 ? "after every line up to " + with_commas(every) + ", then " : std::string()) + "at " +
+        with_commas(checkpoints) + (checkpoints == 1 ? " checkpoint" : " checkpoints");
+}
+
+constexpr std::string_view unseen_between_checkpoints =
+    "what a line changes and a later line undoes between two checkpoints is not seen";
+
+// That the programs agree, on the lines compared: every line, or every line
+// up to one and then the checkpoints after it.
+std::string describe_agreement(const DiffSearch& search, const Script& script, const ReportNames& names)
+{
+    std::string text = names.there + " agrees with " + names.here + " on ";
+    std::string lines = " (" + lines_count(script.lines()) + ")";
+    if (listed_every_line(search, script))
+        return text + "every line of " + names.script + lines + ".\n";
+    text += names.script + " " + listed_up_to_checkpoints(search) + lines + "; " +
+        std::string(unseen_between_checkpoints) + ".";
     return wrapped(text);
 }
 
 std::string describe_method(const DiffSearch& search, const Script& script)
 {
+    bool every_line = listed_every_line(search, script);
     std::string text;
-    if (listed_every_line(search, script))
-        text = "Compared after every line";
-    else
-        text = "Compared after every line while avltree's tree held at most " + with_commas(small_tree) +
-            " values, and at checkpoints beyond: the first run listed the trees after " +
-            with_commas(search.first_points.size()) + " of the " + with_commas(script.lines()) + " lines";
+    if (search.outcome == DiffSearch::Outcome::agree) {
+        if (every_line)
+            return "Compared after every line.\n";
+        return wrapped("Compared after every line while avltree's tree held at most " + with_commas(small_tree) +
+                       " values, and at checkpoints beyond: the first run listed the trees after " +
+                       with_commas(search.first_points.size()) + " of the " + with_commas(script.lines()) + " lines.");
+    }
+    text = every_line ? "Compared after every line" : "Listed " + listed_up_to_checkpoints(search);
+    if (search.every_line_to != 0) {
+        text += "; then, where they parted, ";
+        if (search.narrowings > 1)
+            text += "at checkpoints again in " + with_commas(static_cast<uint64_t>(search.narrowings - 1)) +
+                (search.narrowings == 2 ? " run" : " runs") + ", and ";
+        text += "after every line from line " + with_commas(search.every_line_from) + " to line " +
+            with_commas(search.every_line_to);
+    }
     if (search.probes > 0)
         text += "; then line " + with_commas(search.line) + " was found between lines " +
             with_commas(search.bisect_lo + 1) + " and " + with_commas(search.bisect_hi) + " by bisection, in " +
             with_commas(static_cast<uint64_t>(search.probes)) + (search.probes == 1 ? " run" : " runs") +
             " of the script's first lines, each with one list at the end";
+    if (!every_line)
+        text += "; " + std::string(unseen_between_checkpoints);
     return wrapped(text + ".");
 }
 
@@ -347,18 +402,27 @@ std::string write_search_report(const DiffSearch& search, const Script& script, 
             describe_method(search, script);
     }
     LineAnswers line(search);
+    // Its paragraphs, each after a blank line.
     std::string report = names.there + " parts from " + names.here + " on " + names.script + ", " +
-        describe_line(search, script, at_terminal) + "\n";
+        describe_line(search, script, at_terminal);
+    auto paragraph = [&report](const std::string& text) {
+        if (!text.empty())
+            report += "\n" + text;
+    };
+    std::string other, trees, tail;
     if (line.other_differs())
-        describe_other_output(&report, line, names, at_terminal);
+        describe_other_output(&other, line, names, at_terminal);
     if (line.here_tree && line.there_tree)
-        describe_trees(&report, line, names, search.line);
+        describe_trees(&trees, line, names, script, search.line);
     if (line.tail_differs())
-        describe_tail(&report, line, names, at_terminal);
+        describe_tail(&tail, line, names, at_terminal);
+    for (const std::string* text : {&other, &trees, &tail})
+        paragraph(*text);
     const ProgramEnd& end = search.report.there->end;
     if (!ended_well(end) && end.kind != ProgramEnd::Kind::stopped)
-        report += "Then " + names.there + " " + describe_program_end(end) + ".\n";
-    return report + "\n" + describe_method(search, script);
+        paragraph("Then " + names.there + " " + describe_program_end(end) + ".\n");
+    paragraph(describe_method(search, script));
+    return report;
 }
 
 std::string write_failure_report(const DiffSearch& search, const Script& script, const ReportNames& names,

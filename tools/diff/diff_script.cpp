@@ -1,7 +1,9 @@
 #include "diff_script.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "commands.h"
@@ -81,16 +83,20 @@ private:
 
 Script::Script(std::string bytes) : bytes_(std::move(bytes))
 {
+    if (bytes_.size() > UINT32_MAX - 1)
+        throw std::length_error("a script of 4 GiB or more");
+    bytes_.shrink_to_fit();
+    lines_.reserve(static_cast<size_t>(std::count(bytes_.begin(), bytes_.end(), '\n')) + 1);
     ForeseenTree tree;
     LineFacts facts{0, 0, 0, 0};
     for (size_t begin = 0; begin < bytes_.size(); begin = facts.end) {
-        facts.end = std::min(bytes_.find('\n', begin), bytes_.size() - 1) + 1;
+        facts.end = static_cast<uint32_t>(std::min(bytes_.find('\n', begin), bytes_.size() - 1) + 1);
         std::string_view line = std::string_view(bytes_).substr(begin, facts.end - begin);
         for (size_t at = 0; at < line.size(); at += longest_input_piece) {
             ++facts.pieces;
             facts.lists += tree.run_piece(line.substr(at, longest_input_piece)) ? 1 : 0;
         }
-        facts.size = tree.size();
+        facts.size = static_cast<uint32_t>(std::min<uint64_t>(tree.size(), UINT32_MAX));
         lines_.push_back(facts);
     }
 }
@@ -127,6 +133,8 @@ ListingPoints plan_listing_points(const Script& script)
 std::string make_run_input(const Script& script, size_t last, const ListingPoints& points)
 {
     std::string input;
+    size_t lines = last == 0 ? 0 : script.line(last).data() + script.line(last).size() - script.line(1).data();
+    input.reserve(lines + points.size() * (sizeof list_command));
     auto point = points.begin();
     for (size_t number = 1; number <= last; ++number) {
         input += script.line(number);

@@ -24,6 +24,7 @@
 
 class Script {
 public:
+    /// Throws std::length_error for 4 GiB or more.
     explicit Script(std::string bytes);
 
     /// The number of lines.
@@ -48,11 +49,14 @@ public:
     uint64_t most_values_through(size_t number) const;
 
 private:
+    // A script is less than 4 GiB (avltree-diff refuses one of more than
+    // 32 MiB), so its offsets and counts fit in 32 bits: a line costs 16
+    // bytes.
     struct LineFacts {
-        size_t end;  // just past its newline
-        uint64_t pieces;
-        uint64_t lists;
-        uint64_t size;
+        uint32_t end;  // just past its newline
+        uint32_t pieces;
+        uint32_t lists;
+        uint32_t size;
     };
 
     std::string bytes_;

@@ -1,6 +1,7 @@
 #include "diff_search.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "diff_platform.h"
 
@@ -79,6 +80,12 @@ void end_where_it_stopped(DiffSearch* search, const Script& script, DiffRun run,
 // Hands each program's output to its answers. Ends a program whose answers
 // want no more, and all of them once avltree's output is not its own or,
 // with stop_at_parting, once it is known where theirs parts.
+//
+// As long as theirs has written the same bytes as avltree, only avltree's
+// are read: equal bytes are equal answers. Each program's bytes wait until
+// the other's have come as far, up to pending_limit; once they differ, or
+// more would wait, theirs' answers take on avltree's as they stand, and each
+// program's output is read on its own from there.
 class RunSink : public ProgramOutputSink {
 public:
     RunSink(DiffRun& run, bool stop_at_parting) : run_(run), stop_at_parting_(stop_at_parting) { }
@@ -92,17 +99,73 @@ public:
                 result.error_tail.erase(0, result.error_tail.size() - ProgramResult::error_tail_size);
             return Wish::more;
         }
-        result.answers.take(bytes);
+        if (matching_) {
+            pending_[program].append(bytes);
+            match_pending();
+        } else {
+            result.answers.take(bytes);
+        }
         if (run_.here->answers.broken() ||
             (stop_at_parting_ && find_parting(run_, false, &agreed_).segment != no_segment))
             return Wish::end_all;
-        return result.answers.wants_more() ? Wish::more : Wish::end_program;
+        if (matching_ || result.answers.wants_more())
+            return Wish::more;
+        // The report's run reads on what theirs writes after a line that
+        // avltree never writes, up to an allowance, so that the report can
+        // say how it ended.
+        drained_ += bytes.size();
+        return !stop_at_parting_ && program == 1 && drained_ <= drain_allowance ? Wish::more : Wish::end_program;
+    }
+
+    /// Reads what still waits, each program's on its own.
+    void stop_matching()
+    {
+        if (!matching_)
+            return;
+        matching_ = false;
+        run_.there->answers = run_.here->answers;
+        for (size_t i = 0; i < 2; ++i) {
+            ProgramResult& result = i == 0 ? *run_.here : *run_.there;
+            result.answers.take(std::string_view(pending_[i]).substr(start_[i]));
+            pending_[i] = {};
+        }
     }
 
 private:
+    static constexpr size_t drain_allowance = size_t{1} << 20;
+    static constexpr size_t pending_limit = size_t{1} << 20;
+
+    // Reads avltree's bytes as far as theirs are the same.
+    void match_pending()
+    {
+        std::string_view here = std::string_view(pending_[0]).substr(start_[0]);
+        std::string_view there = std::string_view(pending_[1]).substr(start_[1]);
+        size_t both = std::min(here.size(), there.size());
+        size_t same = both;
+        if (memcmp(here.data(), there.data(), both) != 0)
+            same = static_cast<size_t>(
+                std::mismatch(here.begin(), here.begin() + static_cast<ptrdiff_t>(both), there.begin()).first -
+                here.begin());
+        run_.here->answers.take(here.substr(0, same));
+        for (size_t i = 0; i < 2; ++i) {
+            start_[i] += same;
+            // Dropped once read, in one move when that is most of it.
+            if (start_[i] == pending_[i].size() || start_[i] > pending_[i].size() / 2) {
+                pending_[i].erase(0, start_[i]);
+                start_[i] = 0;
+            }
+        }
+        if (same < both || here.size() + there.size() - 2 * same > pending_limit)
+            stop_matching();
+    }
+
     DiffRun& run_;
     bool stop_at_parting_;
     size_t agreed_ = 0;
+    size_t drained_ = 0;
+    bool matching_ = true;
+    std::string pending_[2];
+    size_t start_[2] = {0, 0};
 };
 
 // With stop_at_parting, the run ends as soon as it is known where theirs
@@ -117,6 +180,7 @@ DiffRun run_both(const Script& script, const DiffPrograms& programs, size_t last
     std::vector<ProgramRun> runs = {{programs.here, input, {}}, {programs.there, input, {}}};
     RunSink sink(run, stop_at_parting);
     run_programs(runs, sink, programs.timeout_seconds);
+    sink.stop_matching();
     for (size_t i = 0; i < 2; ++i) {
         ProgramResult& result = i == 0 ? *run.here : *run.there;
         result.end = runs[i].end;
@@ -164,6 +228,16 @@ ListingPoints points_after(const Script& script, std::initializer_list<size_t> l
     return points;
 }
 
+// How many values a run that lists a parting segment again may list: as
+// many as the first run listed, or the first run's allowance.
+uint64_t listing_budget(const Script& script, const ListingPoints& first_points)
+{
+    uint64_t listed = 0;
+    for (size_t point : first_points)
+        listed += script.foreseen_size(point);
+    return std::max(listed, first_listing_allowance);
+}
+
 DiffSearch search_for_line(const Script& script, const DiffPrograms& programs)
 {
     DiffSearch search;
@@ -196,6 +270,49 @@ DiffSearch search_for_line(const Script& script, const DiffPrograms& programs)
             return search;
         }
         lo = hi - 1;
+    }
+    // Where they differ in what they answered, not in how they ended, the
+    // parting segment is listed again after every line, or where that
+    // would list too many values, at checkpoints of its own, and so on
+    // down: the line found is the first whose listed trees differ.
+    const uint64_t budget = listing_budget(script, search.first_points);
+    while (!parted.ended_badly && hi - lo > 1) {
+        uint64_t largest = 1;
+        for (size_t line = lo + 1; line <= hi; ++line)
+            largest = std::max(largest, script.foreseen_size(line));
+        uint64_t can_list = std::max<uint64_t>(budget / largest, 2);
+        size_t step = static_cast<size_t>((hi - lo + can_list - 1) / can_list);
+        ListingPoints points;
+        for (size_t line = lo + step; line < hi + step; line += step) {
+            size_t point = std::min(line, hi);
+            if (script.line_ends(point))
+                points.push_back(point);
+        }
+        DiffRun run = run_both(script, programs, hi, points);
+        ++search.narrowings;
+        if (here_failed(run)) {
+            search.outcome = DiffSearch::Outcome::here_failed;
+            search.report = std::move(run);
+            return search;
+        }
+        parted = parting_of(run);
+        if (parted.segment == no_segment) {
+            // Not as in the first run: the report's run tells.
+            lo = hi - 1;
+            break;
+        }
+        size_t start = std::max(lo, segment_start(run, parted.segment));
+        if (stopped_answering(run, parted)) {
+            end_where_it_stopped(&search, script, std::move(run), start);
+            return search;
+        }
+        if (step == 1) {
+            search.every_line_from = lo + 1;
+            search.every_line_to = hi;
+        }
+        lo = start;
+        if (!parted.ended_badly)
+            hi = segment_end(run, parted.segment);
     }
     search.bisect_lo = lo;
     search.bisect_hi = hi;

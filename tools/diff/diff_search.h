@@ -4,10 +4,16 @@
 // The first run gives both programs the whole script at once, with a list
 // after the lines that plan_listing_points chooses (diff_script.h), and
 // compares what they write, segment by segment (program_answers.h). Where a
-// segment holds several lines, the line is found by bisection: each probe
-// runs both programs on the script's first lines with one list at the end,
-// and keeps the half whose first probe differs. A last run makes the report:
-// the lines up to the one found, listed before it and after it.
+// segment of several lines parts, a run over the lines up to its end lists
+// after every line of it, so that the line found is the first after which
+// the trees differ; where that would list many more values than the first
+// run did, the run lists at checkpoints within the segment, and the one
+// segment of those that parts is listed again, down to every line. Where
+// theirs parts by ending badly, which may lose answers it held back, the
+// line is found by bisection instead: each probe runs both programs on the
+// script's first lines with one list at the end, and keeps the half whose
+// first probe differs. A last run makes the report: the lines up to the one
+// found, listed before it and after it.
 //
 // A program "parts" after a line when its output for the lines up to it
 // differs from avltree's, or when it does not end well on them: it crashes,

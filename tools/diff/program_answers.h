@@ -94,7 +94,7 @@ private:
         uint64_t other_bytes;  // at most this much other output
     };
 
-    void read_line();
+    void read_line(std::string_view rest);  // after the tabs, without the newline
     void end_segment();
     void break_off(const std::string& why);
     const SegmentLimits& limits() const;

@@ -1,7 +1,6 @@
 #include "listing_reader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -56,9 +55,20 @@ bool parse_value(std::string_view text, int32_t* value)
         return false;
     if (digits.front() == '0' && text != "0")
         return false;
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, *value);
-    return error == std::errc() && stop == end;
+    // At most ten digits, read into 64 bits, where they can't overflow.
+    if (digits.size() > 10)
+        return false;
+    int64_t magnitude = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        magnitude = magnitude * 10 + (c - '0');
+    }
+    int64_t signed_value = digits.size() < text.size() ? -magnitude : magnitude;
+    if (signed_value < INT32_MIN || signed_value > INT32_MAX)
+        return false;
+    *value = static_cast<int32_t>(signed_value);
+    return true;
 }
 
 }  // namespace

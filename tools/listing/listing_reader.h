@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "listed_tree.h"
@@ -77,6 +78,10 @@ public:
     /// After Event::tree: the tree just completed; it stays until the next
     /// listing begins.
     const ListedTree& tree() const { return tree_; }
+
+    /// The same tree, moved out of the reader, which holds an empty tree
+    /// from then on: for a caller that keeps one tree of many.
+    ListedTree take_tree() { return std::move(tree_); }
 
     /// After Event::report: the report's messages, each ending in "\n" (none
     /// for a report without messages), and the line of its "Error!".
