@@ -130,20 +130,48 @@ ListingPoints plan_listing_points(const Script& script)
     return points;
 }
 
+namespace {
+
+constexpr std::string_view list_line = "list\n";
+static_assert(list_line.starts_with(list_command) && list_line.size() == sizeof list_command);
+
+}  // namespace
+
+RunInput::RunInput(const Script& script, size_t last, const ListingPoints& points)
+    : script_(script), points_(points), end_(script.line_end(last)), list_at_(list_line.size())
+{
+    size_t lists = static_cast<size_t>(std::upper_bound(points.begin(), points.end(), last) - points.begin());
+    size_ = end_ + lists * list_line.size();
+}
+
+size_t RunInput::pull(char* into, size_t room)
+{
+    size_t given = 0;
+    while (given < room) {
+        if (list_at_ < list_line.size()) {
+            size_t n = list_line.substr(list_at_).copy(into + given, room - given);
+            list_at_ += n;
+            given += n;
+            continue;
+        }
+        bool listing = point_ < points_.size() && script_.line_end(points_[point_]) <= end_;
+        size_t stop = listing ? script_.line_end(points_[point_]) : end_;
+        size_t n = script_.bytes().substr(at_, stop - at_).copy(into + given, room - given);
+        at_ += n;
+        given += n;
+        if (at_ < stop || !listing)
+            break;
+        ++point_;
+        list_at_ = 0;
+    }
+    return given;
+}
+
 std::string make_run_input(const Script& script, size_t last, const ListingPoints& points)
 {
-    std::string input;
-    size_t lines = last == 0 ? 0 : script.line(last).data() + script.line(last).size() - script.line(1).data();
-    input.reserve(lines + points.size() * (sizeof list_command));
-    auto point = points.begin();
-    for (size_t number = 1; number <= last; ++number) {
-        input += script.line(number);
-        if (point != points.end() && *point == number) {
-            input += list_command;
-            input += '\n';
-            ++point;
-        }
-    }
+    RunInput source(script, last, points);
+    std::string input(source.size(), '\0');
+    input.resize(source.pull(input.data(), input.size()));
     return input;
 }
 

@@ -33,6 +33,12 @@ public:
     /// Line number, counted from 1, with its newline if it has one.
     std::string_view line(size_t number) const;
 
+    /// The script's bytes.
+    std::string_view bytes() const { return bytes_; }
+
+    /// Where line number ends in the bytes: just past its newline.
+    size_t line_end(size_t number) const { return number == 0 ? 0 : lines_[number - 1].end; }
+
     /// Whether line number ends with a newline, so that a list can follow it.
     bool line_ends(size_t number) const { return line(number).ends_with('\n'); }
 
@@ -89,7 +95,31 @@ constexpr uint64_t first_listing_allowance = 1000000;
 constexpr uint64_t checkpoint_share = 8;
 
 /// The input of a run over lines 1 to last, with a list after each line in
-/// points.
+/// points, given a piece at a time from the script's own bytes, so that it
+/// is never held whole.
+class RunInput {
+public:
+    RunInput(const Script& script, size_t last, const ListingPoints& points);
+
+    /// Its size in bytes.
+    size_t size() const { return size_; }
+
+    /// Puts the next bytes, at most room of them, at into, and says how
+    /// many; 0 once all have been given.
+    size_t pull(char* into, size_t room);
+
+private:
+    const Script& script_;
+    const ListingPoints& points_;
+    size_t end_;          // of the last line, in the script's bytes
+    size_t size_;         // of the whole input
+    size_t at_ = 0;       // the next byte of the script's
+    size_t point_ = 0;    // the next listing point
+    size_t list_at_ = 0;  // the next byte of a list being given; past it when none is
+};
+
+/// The input of a run over lines 1 to last, with a list after each line in
+/// points, whole.
 std::string make_run_input(const Script& script, size_t last, const ListingPoints& points);
 
 /// The last line of that input that the first taken bytes reach into (a

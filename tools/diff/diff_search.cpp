@@ -168,6 +168,17 @@ private:
     size_t start_[2] = {0, 0};
 };
 
+// A run's input as the platform pulls it.
+class PulledRunInput final : public ProgramInput {
+public:
+    PulledRunInput(const Script& script, size_t last, const ListingPoints& points) : input_(script, last, points) { }
+
+    size_t pull(char* into, size_t room) override { return input_.pull(into, room); }
+
+private:
+    RunInput input_;
+};
+
 // With stop_at_parting, the run ends as soon as it is known where theirs
 // parts.
 DiffRun run_both(const Script& script, const DiffPrograms& programs, size_t last, const ListingPoints& points,
@@ -176,8 +187,9 @@ DiffRun run_both(const Script& script, const DiffPrograms& programs, size_t last
     DiffRun run{last, points, nullptr, nullptr};
     run.here = std::make_unique<ProgramResult>(ProgramResult{{script, last, points}, {}, 0, {}});
     run.there = std::make_unique<ProgramResult>(ProgramResult{{script, last, points}, {}, 0, {}});
-    std::string input = make_run_input(script, last, points);
-    std::vector<ProgramRun> runs = {{programs.here, input, {}}, {programs.there, input, {}}};
+    // Each program is given the input at its own pace.
+    PulledRunInput inputs[2] = {{script, last, points}, {script, last, points}};
+    std::vector<ProgramRun> runs = {{programs.here, {}, {}, 0, &inputs[0]}, {programs.there, {}, {}, 0, &inputs[1]}};
     RunSink sink(run, stop_at_parting);
     run_programs(runs, sink, programs.timeout_seconds);
     sink.stop_matching();
