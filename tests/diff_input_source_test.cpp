@@ -155,3 +155,56 @@ TEST(RunProgramsTest, WritesEachProgramTheWholeInputItsSourceGives)
 }
 
 }  // namespace
+
+// The pieces and lists of a script's first lines, counted at every line of
+// several blocks of them: lines of one piece and of several, lists in a
+// line's first piece and in a later one, and the tree's size after each.
+TEST(ScriptTest, CountsPiecesListsAndSizeThroughEveryLine)
+{
+    const std::string long_line(2500, 'x');   // three pieces, no list
+    const std::string list_later(1023, 'x');  // then "list": two pieces, one a list
+    std::string text;
+    std::vector<uint64_t> pieces, lists, sizes;
+    uint64_t piece_count = 0, list_count = 0, size = 0;
+    for (int i = 0; i < 300; ++i) {
+        switch (i % 5) {
+        case 0:
+            text += "insert " + std::to_string(i) + "\n";
+            piece_count += 1;
+            size += 1;
+            break;
+        case 1:
+            text += "list\n";
+            piece_count += 1;
+            list_count += 1;
+            break;
+        case 2:
+            text += long_line + "\n";
+            piece_count += 3;
+            break;
+        case 3:
+            text += list_later + "list\n";
+            piece_count += 2;
+            list_count += 1;
+            break;
+        case 4:
+            text += "delete " + std::to_string(i % 10 == 4 ? i - 4 : -1) + "\n";
+            piece_count += 1;
+            size -= i % 10 == 4 ? 1 : 0;
+            break;
+        }
+        pieces.push_back(piece_count);
+        lists.push_back(list_count);
+        sizes.push_back(size);
+    }
+    Script script(text);
+    ASSERT_EQ(script.lines(), 300u);
+    EXPECT_EQ(script.pieces_through(0), 0u);
+    EXPECT_EQ(script.lists_through(0), 0u);
+    for (size_t line = 1; line <= script.lines(); ++line) {
+        SCOPED_TRACE("line " + std::to_string(line));
+        EXPECT_EQ(script.pieces_through(line), pieces[line - 1]);
+        EXPECT_EQ(script.lists_through(line), lists[line - 1]);
+        EXPECT_EQ(script.foreseen_size(line), sizes[line - 1]);
+    }
+}

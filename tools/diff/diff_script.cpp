@@ -41,43 +41,53 @@ constexpr uint64_t most_inserts_a_piece = [] {
     return most;
 }();
 
-// The tree, foreseen from the commands: how many of each value it holds.
-class ForeseenTree {
-public:
-    /// Runs one piece as the shell runs it; true when it lists the tree.
-    bool run_piece(std::string_view piece)
-    {
-        // The shell's copy of the piece: its text ends at its newline, or at
-        // a NUL byte before.
-        char line[longest_input_piece + 1];
-        size_t length = std::min(piece.find('\n'), piece.size());
-        memcpy(line, piece.data(), length);
-        line[length] = '\0';
-        CommandWords words;
-        split_command_line(&words, line);
-        int row = find_command(words.command);
-        if (row < 0)
-            return false;
-        CommandEffect effect = effect_of(static_cast<CommandId>(row));
-        int32_t value = read_argument(command_table[row].argument, words.argument);
+// What one piece does, as the shell reads it, and to which value.
+CommandEffect effect_of_piece(std::string_view piece, int32_t* value)
+{
+    // The shell's copy of the piece: its text ends at its newline, or at a
+    // NUL byte before.
+    char line[longest_input_piece + 1];
+    size_t length = std::min(piece.find('\n'), piece.size());
+    memcpy(line, piece.data(), length);
+    line[length] = '\0';
+    CommandWords words;
+    split_command_line(&words, line);
+    int row = find_command(words.command);
+    if (row < 0)
+        return {};
+    *value = read_argument(command_table[row].argument, words.argument);
+    return effect_of(static_cast<CommandId>(row));
+}
+
+// Runs each piece of line as the shell runs it, and says how many of them
+// are lists; with counts, also what they do to the tree foreseen, how many of
+// each value it holds, of *size values in all.
+uint32_t run_pieces(std::string_view line, std::unordered_map<int32_t, uint64_t>* counts, uint64_t* size)
+{
+    uint32_t lists = 0;
+    for (size_t at = 0; at < line.size(); at += longest_input_piece) {
+        int32_t value = 0;
+        CommandEffect effect = effect_of_piece(line.substr(at, longest_input_piece), &value);
+        lists += effect.lists ? 1 : 0;
+        if (counts == nullptr)
+            continue;
         if (effect.inserts > 0) {
-            counts_[value] += effect.inserts;
-            size_ += effect.inserts;
+            (*counts)[value] += effect.inserts;
+            *size += effect.inserts;
         }
-        if (auto found = counts_.find(value); effect.deletes && found != counts_.end()) {
+        if (auto found = counts->find(value); effect.deletes && found != counts->end()) {
             if (--found->second == 0)
-                counts_.erase(found);
-            --size_;
+                counts->erase(found);
+            --*size;
         }
-        return effect.lists;
     }
+    return lists;
+}
 
-    uint64_t size() const { return size_; }
-
-private:
-    std::unordered_map<int32_t, uint64_t> counts_;
-    uint64_t size_ = 0;
-};
+uint32_t pieces_of(std::string_view line)
+{
+    return static_cast<uint32_t>((line.size() + longest_input_piece - 1) / longest_input_piece);
+}
 
 }  // namespace
 
@@ -86,19 +96,43 @@ Script::Script(std::string bytes) : bytes_(std::move(bytes))
     if (bytes_.size() > UINT32_MAX - 1)
         throw std::length_error("a script of 4 GiB or more");
     bytes_.shrink_to_fit();
-    lines_.reserve(static_cast<size_t>(std::count(bytes_.begin(), bytes_.end(), '\n')) + 1);
-    ForeseenTree tree;
-    LineFacts facts{0, 0, 0, 0};
-    for (size_t begin = 0; begin < bytes_.size(); begin = facts.end) {
-        facts.end = static_cast<uint32_t>(std::min(bytes_.find('\n', begin), bytes_.size() - 1) + 1);
-        std::string_view line = std::string_view(bytes_).substr(begin, facts.end - begin);
-        for (size_t at = 0; at < line.size(); at += longest_input_piece) {
-            ++facts.pieces;
-            facts.lists += tree.run_piece(line.substr(at, longest_input_piece)) ? 1 : 0;
-        }
-        facts.size = static_cast<uint32_t>(std::min<uint64_t>(tree.size(), UINT32_MAX));
-        lines_.push_back(facts);
+    size_t lines = static_cast<size_t>(std::count(bytes_.begin(), bytes_.end(), '\n')) + 1;
+    lines_.reserve(lines);
+    blocks_.reserve(lines / block_lines + 1);
+    std::unordered_map<int32_t, uint64_t> counts;
+    uint64_t size = 0;
+    BlockFacts block{0, 0};
+    for (size_t begin = 0; begin < bytes_.size(); begin = lines_.back().end) {
+        if (lines_.size() % block_lines == 0)
+            blocks_.push_back(block);
+        auto end = static_cast<uint32_t>(std::min(bytes_.find('\n', begin), bytes_.size() - 1) + 1);
+        std::string_view line = std::string_view(bytes_).substr(begin, end - begin);
+        block.pieces += pieces_of(line);
+        block.lists += run_pieces(line, &counts, &size);
+        lines_.push_back({end, static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX))});
     }
+}
+
+template <class Count> uint64_t Script::through(size_t number, uint32_t BlockFacts::*counted, Count count) const
+{
+    if (number == 0)
+        return 0;
+    size_t block = (number - 1) / block_lines;
+    uint64_t sum = blocks_[block].*counted;
+    for (size_t line = block * block_lines + 1; line <= number; ++line)
+        sum += count(this->line(line));
+    return sum;
+}
+
+uint64_t Script::pieces_through(size_t number) const
+{
+    return through(number, &BlockFacts::pieces, pieces_of);
+}
+
+uint64_t Script::lists_through(size_t number) const
+{
+    return through(number, &BlockFacts::lists,
+                   [](std::string_view line) { return run_pieces(line, nullptr, nullptr); });
 }
 
 uint64_t Script::most_values_through(size_t number) const

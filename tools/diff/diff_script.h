@@ -44,8 +44,8 @@ public:
 
     /// Of lines 1 to number: the pieces the program reads them in, and
     /// the list commands among those pieces.
-    uint64_t pieces_through(size_t number) const { return number == 0 ? 0 : lines_[number - 1].pieces; }
-    uint64_t lists_through(size_t number) const { return number == 0 ? 0 : lines_[number - 1].lists; }
+    uint64_t pieces_through(size_t number) const;
+    uint64_t lists_through(size_t number) const;
 
     /// The number of values in the tree after line number, as foreseen.
     uint64_t foreseen_size(size_t number) const { return lines_[number - 1].size; }
@@ -56,17 +56,27 @@ public:
 
 private:
     // A script is less than 4 GiB (avltree-diff refuses one of more than
-    // 32 MiB), so its offsets and counts fit in 32 bits: a line costs 16
-    // bytes.
+    // 32 MiB), so its offsets and counts fit in 32 bits. A line costs 8
+    // bytes: where it ends, and the tree's size after it. Its pieces and
+    // lists are counted for every block_lines-th line, and read again from
+    // the lines since for the others.
     struct LineFacts {
         uint32_t end;  // just past its newline
-        uint32_t pieces;
-        uint32_t lists;
         uint32_t size;
     };
+    struct BlockFacts {
+        uint32_t pieces;  // of the lines before the block
+        uint32_t lists;
+    };
+    static constexpr size_t block_lines = 64;
+
+    // Of lines 1 to number: counted of the lines before its block, and
+    // count of each line since.
+    template <class Count> uint64_t through(size_t number, uint32_t BlockFacts::*counted, Count count) const;
 
     std::string bytes_;
     std::vector<LineFacts> lines_;
+    std::vector<BlockFacts> blocks_;
 };
 
 /// The listing points of a run: a list after each of these lines, in
