@@ -186,7 +186,7 @@ void ProgramAnswers::read_line(std::string_view rest)
         listings_hash_ = mix(listings_hash_, digest_of_tree(reader_.tree()));
         if (++listings_ == limits().listings && digests_.size() + 1 < limits_.size()) {
             if (digests_.size() + 2 == limits_.size())
-                last_tree_ = reader_.take_tree();
+                last_tree_ = std::make_shared<const ListedTree>(reader_.take_tree());
             end_segment();
         }
     }
