@@ -208,3 +208,33 @@ TEST(ScriptTest, CountsPiecesListsAndSizeThroughEveryLine)
         EXPECT_EQ(script.foreseen_size(line), sizes[line - 1]);
     }
 }
+
+// A sink that keeps the first program's output waiting: it is read only
+// once the second program's has closed, and its program is not timed out
+// while it waits, longer than the time limit.
+TEST(RunProgramsTest, LeavesOutputThatTheSinkHoldsUnreadWhileAnotherIsRead)
+{
+    struct HoldingSink final : ProgramOutputSink {
+        Wish take_output(size_t program, bool error_stream, std::string_view bytes) override
+        {
+            if (error_stream)
+                return Wish::more;
+            if (program == 1) {
+                second += bytes;
+                return Wish::more;
+            }
+            second_when_first_came = second;
+            return Wish::end_all;
+        }
+        bool holds_output(size_t program) const override { return program == 0; }
+        std::string second;
+        std::string second_when_first_came = "none of the first's output came";
+    } sink;
+    std::vector<ProgramRun> runs = {{{AVLTREE_STAND_IN, "lines"}, "", {}},
+                                    {{AVLTREE_STAND_IN, "trickling", "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\n"}, "", {}}};
+    run_programs(runs, sink, 0.3);
+    EXPECT_EQ(sink.second_when_first_came, "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\n");
+    EXPECT_EQ(runs[0].end.kind, ProgramEnd::Kind::stopped);
+    EXPECT_EQ(runs[1].end.kind, ProgramEnd::Kind::exited);
+    EXPECT_EQ(runs[1].end.status, 0);
+}

@@ -39,6 +39,12 @@ public:
     /// error.
     virtual Wish take_output(size_t program, bool error_stream, std::string_view bytes) = 0;
 
+    /// Whether the standard output of program number program is to wait,
+    /// unread, while other programs' is read: a program kept waiting so is
+    /// not timed out meanwhile. It waits only while it runs and another
+    /// program's standard output is open and not waiting.
+    virtual bool holds_output(size_t /*program*/) const { return false; }
+
 protected:
     ~ProgramOutputSink() = default;
 };

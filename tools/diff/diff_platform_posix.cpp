@@ -341,7 +341,13 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
                 fds.push_back({child.input, POLLOUT, 0});
                 owners.emplace_back(i, -1);
             }
-            for (int stream = 0; stream < 2; ++stream) {
+            // Standard output that waits is not read, and its program is
+            // not timed out meanwhile.
+            bool waits = output_waits(sink, i, children.size(), turn == RunTurn::running,
+                                      [&children](size_t other) { return children[other].output[0] >= 0; });
+            if (waits)
+                child.last_answer = now;
+            for (int stream = waits ? 1 : 0; stream < 2; ++stream) {
                 if (child.output[stream] >= 0) {
                     fds.push_back({child.output[stream], POLLIN, 0});
                     owners.emplace_back(i, stream);

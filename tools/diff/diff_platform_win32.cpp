@@ -336,8 +336,14 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
                     continue;
                 wake = std::min(wake, at);
             }
+            // Standard output that waits is not read, and its program is
+            // not timed out meanwhile.
+            bool waits = output_waits(sink, i, children.size(), turn == RunTurn::running,
+                                      [&children](size_t other) { return children[other]->output[0].open(); });
+            if (waits)
+                child.last_answer = now;
             for (PipeEnd* end : {&child.input, &child.output[0], &child.output[1]}) {
-                if (end->open() && !end->pending)
+                if (end->open() && !end->pending && !(waits && end == &child.output[0]))
                     start_transfer(&child, end);
                 if (end->open()) {
                     events.push_back(end->overlapped.hEvent);

@@ -85,7 +85,9 @@ void end_where_it_stopped(DiffSearch* search, const Script& script, DiffRun run,
 // are read: equal bytes are equal answers. Each program's bytes wait until
 // the other's have come as far, up to pending_limit; once they differ, or
 // more would wait, theirs' answers take on avltree's as they stand, and each
-// program's output is read on its own from there.
+// program's output is read on its own from there. A program whose bytes have
+// come well ahead of the other's is left unread until the other's come as
+// far (diff_platform.h's holds_output), so that they seldom do.
 class RunSink : public ProgramOutputSink {
 public:
     RunSink(DiffRun& run, bool stop_at_parting) : run_(run), stop_at_parting_(stop_at_parting) { }
@@ -117,6 +119,13 @@ public:
         return !stop_at_parting_ && program == 1 && drained_ <= drain_allowance ? Wish::more : Wish::end_program;
     }
 
+    /// A program whose bytes have come hold_limit further than the other's
+    /// waits for the other's, so that matching goes on.
+    bool holds_output(size_t program) const override
+    {
+        return matching_ && pending_[program].size() - start_[program] >= hold_limit;
+    }
+
     /// Reads what still waits, each program's on its own.
     void stop_matching()
     {
@@ -134,6 +143,7 @@ public:
 private:
     static constexpr size_t drain_allowance = size_t{1} << 20;
     static constexpr size_t pending_limit = size_t{1} << 20;
+    static constexpr size_t hold_limit = size_t{1} << 18;
 
     // Reads avltree's bytes as far as theirs are the same.
     void match_pending()
