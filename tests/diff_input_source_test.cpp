@@ -3,6 +3,8 @@
 // receive them.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -237,4 +239,38 @@ TEST(RunProgramsTest, LeavesOutputThatTheSinkHoldsUnreadWhileAnotherIsRead)
     EXPECT_EQ(runs[0].end.kind, ProgramEnd::Kind::stopped);
     EXPECT_EQ(runs[1].end.kind, ProgramEnd::Kind::exited);
     EXPECT_EQ(runs[1].end.status, 0);
+}
+
+// The tree's size foreseen after every line of long runs of inserts and
+// deletes, against a count of each value: values drawn from few, so that
+// the same ones come, go and come back, and from many, so that the count's
+// table grows, with a delete of a value the tree lacks on every kind.
+TEST(ScriptTest, ForeseesTheTreesSizeThroughInsertsAndDeletesOfTheSameValues)
+{
+    for (uint32_t range : {uint32_t{7}, uint32_t{1000}, uint32_t{1} << 31}) {
+        SCOPED_TRACE("values from " + std::to_string(range));
+        std::mt19937 random(range);
+        std::map<int64_t, int> counts;
+        std::vector<uint64_t> sizes;
+        uint64_t size = 0;
+        std::string text;
+        for (int i = 0; i < 20000; ++i) {
+            auto value = static_cast<int64_t>(random() % range) - range / 2;
+            if (random() % 3 == 0) {
+                text += "insert " + std::to_string(value) + "\n";
+                ++counts[value];
+                ++size;
+            } else {
+                text += "delete " + std::to_string(value) + "\n";
+                if (auto found = counts.find(value); found != counts.end() && found->second > 0) {
+                    --found->second;
+                    --size;
+                }
+            }
+            sizes.push_back(size);
+        }
+        Script script(text);
+        for (size_t line = 1; line <= script.lines(); ++line)
+            ASSERT_EQ(script.foreseen_size(line), sizes[line - 1]) << "line " << line;
+    }
 }
