@@ -209,6 +209,15 @@ TEST(ScriptTest, CountsPiecesListsAndSizeThroughEveryLine)
         EXPECT_EQ(script.lists_through(line), lists[line - 1]);
         EXPECT_EQ(script.foreseen_size(line), sizes[line - 1]);
     }
+    // Between lines near and far apart, within a block and across blocks.
+    for (size_t after : {size_t{0}, size_t{1}, size_t{63}, size_t{64}, size_t{100}}) {
+        for (size_t number : {after, after + 1, after + 63, after + 64, after + 65, after + 150}) {
+            SCOPED_TRACE("lines " + std::to_string(after + 1) + " to " + std::to_string(number));
+            auto through = [](const std::vector<uint64_t>& counts, size_t n) { return n == 0 ? 0 : counts[n - 1]; };
+            EXPECT_EQ(script.pieces_between(after, number), through(pieces, number) - through(pieces, after));
+            EXPECT_EQ(script.lists_between(after, number), through(lists, number) - through(lists, after));
+        }
+    }
 }
 
 // A sink that keeps the first program's output waiting: it is read only

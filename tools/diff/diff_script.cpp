@@ -89,6 +89,11 @@ uint32_t pieces_of(std::string_view line)
     return static_cast<uint32_t>((line.size() + longest_input_piece - 1) / longest_input_piece);
 }
 
+uint32_t lists_of(std::string_view line)
+{
+    return run_pieces(line, nullptr, nullptr);
+}
+
 }  // namespace
 
 Script::Script(std::string bytes) : bytes_(std::move(bytes))
@@ -124,6 +129,17 @@ template <class Count> uint64_t Script::through(size_t number, uint32_t BlockFac
     return sum;
 }
 
+template <class Count>
+uint64_t Script::between(size_t after, size_t number, uint32_t BlockFacts::*counted, Count count) const
+{
+    if (number - after > block_lines)
+        return through(number, counted, count) - through(after, counted, count);
+    uint64_t sum = 0;
+    for (size_t line = after + 1; line <= number; ++line)
+        sum += count(this->line(line));
+    return sum;
+}
+
 uint64_t Script::pieces_through(size_t number) const
 {
     return through(number, &BlockFacts::pieces, pieces_of);
@@ -131,8 +147,17 @@ uint64_t Script::pieces_through(size_t number) const
 
 uint64_t Script::lists_through(size_t number) const
 {
-    return through(number, &BlockFacts::lists,
-                   [](std::string_view line) { return run_pieces(line, nullptr, nullptr); });
+    return through(number, &BlockFacts::lists, lists_of);
+}
+
+uint64_t Script::pieces_between(size_t after, size_t number) const
+{
+    return between(after, number, &BlockFacts::pieces, pieces_of);
+}
+
+uint64_t Script::lists_between(size_t after, size_t number) const
+{
+    return between(after, number, &BlockFacts::lists, lists_of);
 }
 
 uint64_t Script::most_values_through(size_t number) const

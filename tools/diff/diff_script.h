@@ -47,6 +47,10 @@ public:
     uint64_t pieces_through(size_t number) const;
     uint64_t lists_through(size_t number) const;
 
+    /// The same of lines after + 1 to number.
+    uint64_t pieces_between(size_t after, size_t number) const;
+    uint64_t lists_between(size_t after, size_t number) const;
+
     /// The number of values in the tree after line number, as foreseen.
     uint64_t foreseen_size(size_t number) const { return lines_[number - 1].size; }
 
@@ -73,6 +77,9 @@ private:
     // Of lines 1 to number: counted of the lines before its block, and
     // count of each line since.
     template <class Count> uint64_t through(size_t number, uint32_t BlockFacts::*counted, Count count) const;
+    // The same of lines after + 1 to number: lines near enough are read.
+    template <class Count>
+    uint64_t between(size_t after, size_t number, uint32_t BlockFacts::*counted, Count count) const;
 
     std::string bytes_;
     std::vector<LineFacts> lines_;

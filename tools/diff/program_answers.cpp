@@ -77,13 +77,13 @@ ProgramAnswers::ProgramAnswers(const Script& script, size_t last, const ListingP
 {
     size_t previous = 0;
     for (size_t point : points) {
-        uint64_t pieces = script.pieces_through(point) - script.pieces_through(previous);
-        uint64_t lists = script.lists_through(point) - script.lists_through(previous);
+        uint64_t pieces = script.pieces_between(previous, point);
+        uint64_t lists = script.lists_between(previous, point);
         limits_.push_back({lists + 1, script.most_values_through(point), pieces * longest_answer + longest_report});
         previous = point;
     }
-    uint64_t tail_pieces = script.pieces_through(last) - script.pieces_through(previous);
-    uint64_t tail_lists = script.lists_through(last) - script.lists_through(previous);
+    uint64_t tail_pieces = script.pieces_between(previous, last);
+    uint64_t tail_lists = script.lists_between(previous, last);
     limits_.push_back({tail_lists, script.most_values_through(last), tail_pieces * longest_answer + longest_report});
 }
 
