@@ -8,6 +8,7 @@
 // usage error, a script that can't be read, a program that can't be
 // started or that crashes, exits early or stops answering, or a report that
 // can't be written.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -151,6 +152,15 @@ bool read_script(const std::string& path, std::string* bytes)
         file = fopen(path.c_str(), "rb");
     const char* failure = file == nullptr ? strerror(errno) : nullptr;
     if (file != nullptr) {
+        // A file's bytes are read into room made once at its size, as far as
+        // a script may hold, rather than into room that doubles as it fills.
+        // A stream that can't seek, such as a pipe, tells no size.
+        if (file != stdin && fseek(file, 0, SEEK_END) == 0) {
+            long size = ftell(file);
+            if (size > 0)
+                bytes->reserve(std::min(static_cast<size_t>(size), longest_script + 1));
+            rewind(file);
+        }
         char chunk[1 << 16];
         size_t n;
         while (bytes->size() <= longest_script && (n = fread(chunk, 1, sizeof chunk, file)) > 0)

@@ -29,10 +29,13 @@ constexpr auto reap_interval = std::chrono::milliseconds(10);
 // One program, started in a process group of its own, and our ends of its
 // three pipes; -1 once closed.
 struct Child {
+    explicit Child(const ProgramRun& run) : input_held(run, chunk_size) { }
+
     bool started = false;
     pid_t pid = -1;  // from its start until it is reaped: its pid, and its group's id
     int input = -1;
     int output[2] = {-1, -1};  // standard output, standard error
+    HeldInput input_held;      // what the input pipe has still to take
     size_t written = 0;
     Clock::time_point last_answer;  // standard output read or input taken
     bool reaped = false;
@@ -199,7 +202,7 @@ bool start_child(ProgramRun& run, const sigset_t& mask, Child* child)
     child->pid = pid;
     fcntl(child->input, F_SETFL, O_NONBLOCK);
     child->last_answer = Clock::now();
-    if (run.input.empty())
+    if (child->input_held.held().empty())
         close_fd(&child->input);
     return true;
 }
@@ -247,14 +250,16 @@ bool outputs_open(const Child& child)
 
 // Writes what the child's input pipe takes now; closes it when all is
 // written or the child has stopped reading.
-void write_input(Child* child, std::string_view input, Clock::time_point now)
+void write_input(Child* child, Clock::time_point now)
 {
-    ssize_t n = write(child->input, input.data() + child->written, std::min(input.size() - child->written, chunk_size));
+    std::string_view held = child->input_held.held();
+    ssize_t n = write(child->input, held.data(), held.size());
     if (n > 0) {
         child->written += static_cast<size_t>(n);
+        child->input_held.taken(static_cast<size_t>(n));
         child->last_answer = now;
     }
-    if ((n < 0 && errno != EAGAIN && errno != EINTR) || child->written == input.size())
+    if ((n < 0 && errno != EAGAIN && errno != EINTR) || child->input_held.held().empty())
         close_fd(&child->input);
 }
 
@@ -297,7 +302,10 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
     auto timeout = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout_seconds));
     Clock::duration drain_time = std::chrono::milliseconds(drain_milliseconds);
     EndingSignals signals;
-    std::vector<Child> children(runs.size());
+    std::vector<Child> children;
+    children.reserve(runs.size());
+    for (const ProgramRun& run : runs)
+        children.emplace_back(run);
     for (size_t i = 0; i < runs.size(); ++i)
         start_child(runs[i], signals.mask(), &children[i]);
     bool go_on = true;
@@ -333,7 +341,13 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
                 fds.push_back({child.input, POLLOUT, 0});
                 owners.emplace_back(i, -1);
             }
-            for (int stream = 0; stream < 2; ++stream) {
+            // Standard output that waits is not read, and its program is
+            // not timed out meanwhile.
+            bool waits = output_waits(sink, i, children.size(), turn == RunTurn::running,
+                                      [&children](size_t other) { return children[other].output[0] >= 0; });
+            if (waits)
+                child.last_answer = now;
+            for (int stream = waits ? 1 : 0; stream < 2; ++stream) {
                 if (child.output[stream] >= 0) {
                     fds.push_back({child.output[stream], POLLIN, 0});
                     owners.emplace_back(i, stream);
@@ -354,7 +368,7 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
             auto [i, stream] = owners[k];
             Child& child = children[i];
             if (stream < 0 && child.input >= 0) {
-                write_input(&child, runs[i].input, now);
+                write_input(&child, now);
             } else if (stream >= 0 && child.output[stream] >= 0) {
                 ProgramOutputSink::Wish wish = read_output(&child, i, stream, sink, now);
                 if (wish == ProgramOutputSink::Wish::end_program)

@@ -88,10 +88,13 @@ bool make_pipe(bool program_reads, PipeEnd* own_end, HANDLE* program_end)
 // One running program: its process, the job that holds it and every
 // process it starts, and our ends of its three pipes.
 struct Child {
+    explicit Child(const ProgramRun& run) : input_held(run, chunk_size) { }
+
     HANDLE process = nullptr;
     HANDLE job = nullptr;  // nullptr where the system gave none
     PipeEnd input;
-    PipeEnd output[2];  // standard output, standard error
+    PipeEnd output[2];     // standard output, standard error
+    HeldInput input_held;  // what the input pipe has still to take, and is being written
     size_t written = 0;
     ULONGLONG last_answer = 0;  // standard output read or input taken
     bool reaped = false;
@@ -174,7 +177,7 @@ bool start_child(ProgramRun& run, Child* child)
     for (PipeEnd* end : {&child->output[0], &child->output[1]})
         end->buffer.resize(chunk_size);
     child->last_answer = GetTickCount64();
-    if (run.input.empty())
+    if (child->input_held.held().empty())
         child->input.close();
     return true;
 }
@@ -218,13 +221,13 @@ bool outputs_open(const Child& child)
 }
 
 // Starts the next read or write on a pipe end that has none under way.
-void start_transfer(Child* child, PipeEnd* end, std::string_view input)
+void start_transfer(Child* child, PipeEnd* end)
 {
     ResetEvent(end->overlapped.hEvent);
     BOOL done;
     if (end == &child->input) {
-        auto n = static_cast<DWORD>(std::min<size_t>(input.size() - child->written, chunk_size));
-        done = WriteFile(end->handle, input.data() + child->written, n, nullptr, &end->overlapped);
+        std::string_view held = child->input_held.held();
+        done = WriteFile(end->handle, held.data(), static_cast<DWORD>(held.size()), nullptr, &end->overlapped);
     } else {
         done = ReadFile(end->handle, end->buffer.data(), chunk_size, nullptr, &end->overlapped);
     }
@@ -235,8 +238,7 @@ void start_transfer(Child* child, PipeEnd* end, std::string_view input)
 }
 
 // Finishes a transfer that has completed, and says what the sink wishes.
-ProgramOutputSink::Wish finish_transfer(Child* child, PipeEnd* end, size_t program, std::string_view input,
-                                        ProgramOutputSink& sink)
+ProgramOutputSink::Wish finish_transfer(Child* child, PipeEnd* end, size_t program, ProgramOutputSink& sink)
 {
     DWORD n = 0;
     BOOL ok = GetOverlappedResult(end->handle, &end->overlapped, &n, FALSE);
@@ -252,7 +254,8 @@ ProgramOutputSink::Wish finish_transfer(Child* child, PipeEnd* end, size_t progr
         child->last_answer = GetTickCount64();
     if (end == &child->input) {
         child->written += n;
-        if (child->written == input.size())
+        child->input_held.taken(n);
+        if (child->input_held.held().empty())
             end->close();
         return ProgramOutputSink::Wish::more;
     }
@@ -297,7 +300,7 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
     auto timeout = static_cast<ULONGLONG>(timeout_seconds * 1000);
     std::vector<std::unique_ptr<Child>> children;
     for (ProgramRun& run : runs) {
-        children.push_back(std::make_unique<Child>());
+        children.push_back(std::make_unique<Child>(run));
         start_child(run, children.back().get());
     }
     bool go_on = true;
@@ -333,9 +336,15 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
                     continue;
                 wake = std::min(wake, at);
             }
+            // Standard output that waits is not read, and its program is
+            // not timed out meanwhile.
+            bool waits = output_waits(sink, i, children.size(), turn == RunTurn::running,
+                                      [&children](size_t other) { return children[other]->output[0].open(); });
+            if (waits)
+                child.last_answer = now;
             for (PipeEnd* end : {&child.input, &child.output[0], &child.output[1]}) {
-                if (end->open() && !end->pending)
-                    start_transfer(&child, end, runs[i].input);
+                if (end->open() && !end->pending && !(waits && end == &child.output[0]))
+                    start_transfer(&child, end);
                 if (end->open()) {
                     events.push_back(end->overlapped.hEvent);
                     owners.emplace_back(i, end);
@@ -357,7 +366,7 @@ void run_programs(std::vector<ProgramRun>& runs, ProgramOutputSink& sink, double
             if (end == nullptr || !end->open() || !end->pending ||
                 WaitForSingleObject(end->overlapped.hEvent, 0) != WAIT_OBJECT_0)
                 continue;
-            ProgramOutputSink::Wish wish = finish_transfer(&child, end, i, runs[i].input, sink);
+            ProgramOutputSink::Wish wish = finish_transfer(&child, end, i, sink);
             if (wish == ProgramOutputSink::Wish::end_program)
                 end_child(&child, &runs[i], ProgramEnd::Kind::stopped);
             go_on = wish != ProgramOutputSink::Wish::end_all;

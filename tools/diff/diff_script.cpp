@@ -41,43 +41,58 @@ constexpr uint64_t most_inserts_a_piece = [] {
     return most;
 }();
 
-// The tree, foreseen from the commands: how many of each value it holds.
-class ForeseenTree {
-public:
-    /// Runs one piece as the shell runs it; true when it lists the tree.
-    bool run_piece(std::string_view piece)
-    {
-        // The shell's copy of the piece: its text ends at its newline, or at
-        // a NUL byte before.
-        char line[longest_input_piece + 1];
-        size_t length = std::min(piece.find('\n'), piece.size());
-        memcpy(line, piece.data(), length);
-        line[length] = '\0';
-        CommandWords words;
-        split_command_line(&words, line);
-        int row = find_command(words.command);
-        if (row < 0)
-            return false;
-        CommandEffect effect = effect_of(static_cast<CommandId>(row));
-        int32_t value = read_argument(command_table[row].argument, words.argument);
+// What one piece does, as the shell reads it, and to which value.
+CommandEffect effect_of_piece(std::string_view piece, int32_t* value)
+{
+    // The shell's copy of the piece: its text ends at its newline, or at a
+    // NUL byte before.
+    char line[longest_input_piece + 1];
+    size_t length = std::min(piece.find('\n'), piece.size());
+    memcpy(line, piece.data(), length);
+    line[length] = '\0';
+    CommandWords words;
+    split_command_line(&words, line);
+    int row = find_command(words.command);
+    if (row < 0)
+        return {};
+    *value = read_argument(command_table[row].argument, words.argument);
+    return effect_of(static_cast<CommandId>(row));
+}
+
+// Runs each piece of line as the shell runs it, and says how many of them
+// are lists; with counts, also what they do to the tree foreseen, how many of
+// each value it holds, of *size values in all.
+uint32_t run_pieces(std::string_view line, std::unordered_map<int32_t, uint64_t>* counts, uint64_t* size)
+{
+    uint32_t lists = 0;
+    for (size_t at = 0; at < line.size(); at += longest_input_piece) {
+        int32_t value = 0;
+        CommandEffect effect = effect_of_piece(line.substr(at, longest_input_piece), &value);
+        lists += effect.lists ? 1 : 0;
+        if (counts == nullptr)
+            continue;
         if (effect.inserts > 0) {
-            counts_[value] += effect.inserts;
-            size_ += effect.inserts;
+            (*counts)[value] += effect.inserts;
+            *size += effect.inserts;
         }
-        if (auto found = counts_.find(value); effect.deletes && found != counts_.end()) {
+        if (auto found = counts->find(value); effect.deletes && found != counts->end()) {
             if (--found->second == 0)
-                counts_.erase(found);
-            --size_;
+                counts->erase(found);
+            --*size;
         }
-        return effect.lists;
     }
+    return lists;
+}
 
-    uint64_t size() const { return size_; }
+uint32_t pieces_of(std::string_view line)
+{
+    return static_cast<uint32_t>((line.size() + longest_input_piece - 1) / longest_input_piece);
+}
 
-private:
-    std::unordered_map<int32_t, uint64_t> counts_;
-    uint64_t size_ = 0;
-};
+uint32_t lists_of(std::string_view line)
+{
+    return run_pieces(line, nullptr, nullptr);
+}
 
 }  // namespace
 
@@ -86,19 +101,63 @@ Script::Script(std::string bytes) : bytes_(std::move(bytes))
     if (bytes_.size() > UINT32_MAX - 1)
         throw std::length_error("a script of 4 GiB or more");
     bytes_.shrink_to_fit();
-    lines_.reserve(static_cast<size_t>(std::count(bytes_.begin(), bytes_.end(), '\n')) + 1);
-    ForeseenTree tree;
-    LineFacts facts{0, 0, 0, 0};
-    for (size_t begin = 0; begin < bytes_.size(); begin = facts.end) {
-        facts.end = static_cast<uint32_t>(std::min(bytes_.find('\n', begin), bytes_.size() - 1) + 1);
-        std::string_view line = std::string_view(bytes_).substr(begin, facts.end - begin);
-        for (size_t at = 0; at < line.size(); at += longest_input_piece) {
-            ++facts.pieces;
-            facts.lists += tree.run_piece(line.substr(at, longest_input_piece)) ? 1 : 0;
-        }
-        facts.size = static_cast<uint32_t>(std::min<uint64_t>(tree.size(), UINT32_MAX));
-        lines_.push_back(facts);
+    size_t lines = static_cast<size_t>(std::count(bytes_.begin(), bytes_.end(), '\n')) + 1;
+    lines_.reserve(lines);
+    blocks_.reserve(lines / block_lines + 1);
+    std::unordered_map<int32_t, uint64_t> counts;
+    uint64_t size = 0;
+    BlockFacts block{0, 0};
+    for (size_t begin = 0; begin < bytes_.size(); begin = lines_.back().end) {
+        if (lines_.size() % block_lines == 0)
+            blocks_.push_back(block);
+        auto end = static_cast<uint32_t>(std::min(bytes_.find('\n', begin), bytes_.size() - 1) + 1);
+        std::string_view line = std::string_view(bytes_).substr(begin, end - begin);
+        block.pieces += pieces_of(line);
+        block.lists += run_pieces(line, &counts, &size);
+        lines_.push_back({end, static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX))});
     }
+}
+
+template <class Count> uint64_t Script::through(size_t number, uint32_t BlockFacts::*counted, Count count) const
+{
+    if (number == 0)
+        return 0;
+    size_t block = (number - 1) / block_lines;
+    uint64_t sum = blocks_[block].*counted;
+    for (size_t line = block * block_lines + 1; line <= number; ++line)
+        sum += count(this->line(line));
+    return sum;
+}
+
+template <class Count>
+uint64_t Script::between(size_t after, size_t number, uint32_t BlockFacts::*counted, Count count) const
+{
+    if (number - after > block_lines)
+        return through(number, counted, count) - through(after, counted, count);
+    uint64_t sum = 0;
+    for (size_t line = after + 1; line <= number; ++line)
+        sum += count(this->line(line));
+    return sum;
+}
+
+uint64_t Script::pieces_through(size_t number) const
+{
+    return through(number, &BlockFacts::pieces, pieces_of);
+}
+
+uint64_t Script::lists_through(size_t number) const
+{
+    return through(number, &BlockFacts::lists, lists_of);
+}
+
+uint64_t Script::pieces_between(size_t after, size_t number) const
+{
+    return between(after, number, &BlockFacts::pieces, pieces_of);
+}
+
+uint64_t Script::lists_between(size_t after, size_t number) const
+{
+    return between(after, number, &BlockFacts::lists, lists_of);
 }
 
 uint64_t Script::most_values_through(size_t number) const
@@ -130,20 +189,48 @@ ListingPoints plan_listing_points(const Script& script)
     return points;
 }
 
+namespace {
+
+constexpr std::string_view list_line = "list\n";
+static_assert(list_line.starts_with(list_command) && list_line.size() == sizeof list_command);
+
+}  // namespace
+
+RunInput::RunInput(const Script& script, size_t last, const ListingPoints& points)
+    : script_(script), points_(points), end_(script.line_end(last)), list_at_(list_line.size())
+{
+    size_t lists = static_cast<size_t>(std::upper_bound(points.begin(), points.end(), last) - points.begin());
+    size_ = end_ + lists * list_line.size();
+}
+
+size_t RunInput::pull(char* into, size_t room)
+{
+    size_t given = 0;
+    while (given < room) {
+        if (list_at_ < list_line.size()) {
+            size_t n = list_line.substr(list_at_).copy(into + given, room - given);
+            list_at_ += n;
+            given += n;
+            continue;
+        }
+        bool listing = point_ < points_.size() && script_.line_end(points_[point_]) <= end_;
+        size_t stop = listing ? script_.line_end(points_[point_]) : end_;
+        size_t n = script_.bytes().substr(at_, stop - at_).copy(into + given, room - given);
+        at_ += n;
+        given += n;
+        if (at_ < stop || !listing)
+            break;
+        ++point_;
+        list_at_ = 0;
+    }
+    return given;
+}
+
 std::string make_run_input(const Script& script, size_t last, const ListingPoints& points)
 {
-    std::string input;
-    size_t lines = last == 0 ? 0 : script.line(last).data() + script.line(last).size() - script.line(1).data();
-    input.reserve(lines + points.size() * (sizeof list_command));
-    auto point = points.begin();
-    for (size_t number = 1; number <= last; ++number) {
-        input += script.line(number);
-        if (point != points.end() && *point == number) {
-            input += list_command;
-            input += '\n';
-            ++point;
-        }
-    }
+    RunInput source(script, last, points);
+    std::string input(source.size(), '\0');
+    input.resize(source.pull(input.data(), input.size()));
     return input;
 }
 

@@ -85,7 +85,9 @@ void end_where_it_stopped(DiffSearch* search, const Script& script, DiffRun run,
 // are read: equal bytes are equal answers. Each program's bytes wait until
 // the other's have come as far, up to pending_limit; once they differ, or
 // more would wait, theirs' answers take on avltree's as they stand, and each
-// program's output is read on its own from there.
+// program's output is read on its own from there. A program whose bytes have
+// come well ahead of the other's is left unread until the other's come as
+// far (diff_platform.h's holds_output), so that they seldom do.
 class RunSink : public ProgramOutputSink {
 public:
     RunSink(DiffRun& run, bool stop_at_parting) : run_(run), stop_at_parting_(stop_at_parting) { }
@@ -117,6 +119,13 @@ public:
         return !stop_at_parting_ && program == 1 && drained_ <= drain_allowance ? Wish::more : Wish::end_program;
     }
 
+    /// A program whose bytes have come hold_limit further than the other's
+    /// waits for the other's, so that matching goes on.
+    bool holds_output(size_t program) const override
+    {
+        return matching_ && pending_[program].size() - start_[program] >= hold_limit;
+    }
+
     /// Reads what still waits, each program's on its own.
     void stop_matching()
     {
@@ -134,6 +143,7 @@ public:
 private:
     static constexpr size_t drain_allowance = size_t{1} << 20;
     static constexpr size_t pending_limit = size_t{1} << 20;
+    static constexpr size_t hold_limit = size_t{1} << 18;
 
     // Reads avltree's bytes as far as theirs are the same.
     void match_pending()
@@ -168,6 +178,17 @@ private:
     size_t start_[2] = {0, 0};
 };
 
+// A run's input as the platform pulls it.
+class PulledRunInput final : public ProgramInput {
+public:
+    PulledRunInput(const Script& script, size_t last, const ListingPoints& points) : input_(script, last, points) { }
+
+    size_t pull(char* into, size_t room) override { return input_.pull(into, room); }
+
+private:
+    RunInput input_;
+};
+
 // With stop_at_parting, the run ends as soon as it is known where theirs
 // parts.
 DiffRun run_both(const Script& script, const DiffPrograms& programs, size_t last, const ListingPoints& points,
@@ -176,8 +197,9 @@ DiffRun run_both(const Script& script, const DiffPrograms& programs, size_t last
     DiffRun run{last, points, nullptr, nullptr};
     run.here = std::make_unique<ProgramResult>(ProgramResult{{script, last, points}, {}, 0, {}});
     run.there = std::make_unique<ProgramResult>(ProgramResult{{script, last, points}, {}, 0, {}});
-    std::string input = make_run_input(script, last, points);
-    std::vector<ProgramRun> runs = {{programs.here, input, {}}, {programs.there, input, {}}};
+    // Each program is given the input at its own pace.
+    PulledRunInput inputs[2] = {{script, last, points}, {script, last, points}};
+    std::vector<ProgramRun> runs = {{programs.here, {}, {}, 0, &inputs[0]}, {programs.there, {}, {}, 0, &inputs[1]}};
     RunSink sink(run, stop_at_parting);
     run_programs(runs, sink, programs.timeout_seconds);
     sink.stop_matching();

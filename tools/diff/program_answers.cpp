@@ -77,13 +77,13 @@ ProgramAnswers::ProgramAnswers(const Script& script, size_t last, const ListingP
 {
     size_t previous = 0;
     for (size_t point : points) {
-        uint64_t pieces = script.pieces_through(point) - script.pieces_through(previous);
-        uint64_t lists = script.lists_through(point) - script.lists_through(previous);
+        uint64_t pieces = script.pieces_between(previous, point);
+        uint64_t lists = script.lists_between(previous, point);
         limits_.push_back({lists + 1, script.most_values_through(point), pieces * longest_answer + longest_report});
         previous = point;
     }
-    uint64_t tail_pieces = script.pieces_through(last) - script.pieces_through(previous);
-    uint64_t tail_lists = script.lists_through(last) - script.lists_through(previous);
+    uint64_t tail_pieces = script.pieces_between(previous, last);
+    uint64_t tail_lists = script.lists_between(previous, last);
     limits_.push_back({tail_lists, script.most_values_through(last), tail_pieces * longest_answer + longest_report});
 }
 
@@ -186,7 +186,7 @@ void ProgramAnswers::read_line(std::string_view rest)
         listings_hash_ = mix(listings_hash_, digest_of_tree(reader_.tree()));
         if (++listings_ == limits().listings && digests_.size() + 1 < limits_.size()) {
             if (digests_.size() + 2 == limits_.size())
-                last_tree_ = reader_.take_tree();
+                last_tree_ = std::make_shared<const ListedTree>(reader_.take_tree());
             end_segment();
         }
     }

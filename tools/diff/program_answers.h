@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,7 +69,11 @@ public:
 
     /// The tree that the last segment's own listing gave (the run's list after
     /// its last listing point), once it has come.
-    const ListedTree& last_tree() const { return last_tree_; }
+    const ListedTree& last_tree() const
+    {
+        static const ListedTree none;
+        return last_tree_ != nullptr ? *last_tree_ : none;
+    }
 
     /// The other output of the last segment complete, and of the one being
     /// read (after finish, of the tail).
@@ -115,7 +120,8 @@ private:
     uint64_t other_hash_;
     OtherOutput other_;
     OtherOutput last_other_;
-    ListedTree last_tree_;
+    // Shared by the copies of these answers, which never change it.
+    std::shared_ptr<const ListedTree> last_tree_;
     SegmentDigest tail_;
     bool ended_ = false;
     bool broken_ = false;

@@ -7,6 +7,8 @@
 // hold them open, and must not hold the run.
 #pragma once
 
+#include <cstddef>
+
 constexpr int drain_milliseconds = 100;
 
 /// What a program's loop does with it on this turn.
@@ -29,4 +31,20 @@ RunTurn run_turn(const Child& child, Time now, Duration timeout, Duration drain_
     }
     *wake = child.last_answer + timeout;
     return now >= *wake ? RunTurn::timed_out : RunTurn::running;
+}
+
+/// Whether the standard output of program number program, of programs, is
+/// left unread on this turn, as sink asks (diff_platform.h's
+/// ProgramOutputSink::holds_output): only while it runs, and while another
+/// one's standard output is open (output_open(number)) and read.
+template <class Sink, class OutputOpen>
+bool output_waits(const Sink& sink, size_t program, size_t programs, bool running, OutputOpen output_open)
+{
+    if (!running || !sink.holds_output(program))
+        return false;
+    for (size_t other = 0; other < programs; ++other) {
+        if (other != program && output_open(other) && !sink.holds_output(other))
+            return true;
+    }
+    return false;
 }
