@@ -432,6 +432,24 @@ TEST(DiffProgramTest, SaysWhatDiffersAndHowItEndedInParagraphs)
     EXPECT_THAT(one.out, HasSubstr("\nA subtree missing: their tree holds 1 value, ours 2. They part at root, right:"));
 }
 
+// A program whose answers do not follow its input: the same bytes, whatever
+// lists it is given, part from avltree's in the run that lists after every
+// line and not in the run after it.
+TEST(DiffProgramTest, SaysWhenAProgramsAnswersChangeFromRunToRun)
+{
+    ProgramResult result =
+        run_diff("insert 1\ninsert 2\ninsert 3\n",
+                 {AVLTREE_STAND_IN, "exiting", "0",
+                  "\t$\n1\n\t$\n\t$\n1\n\t\t$\n\t2\n\t\t$\n\t\t$\n\t0\n\t\t$\n2\n\t\t$\n\t3\n\t\t\t$\n\t\t4\n"
+                  "\t\t\t\t$\n\t\t\t5\n\t\t\t\t$\n"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.out,
+              std::string(AVLTREE_STAND_IN) +
+                  " parted from avltree in one run and not in the next, after line 3:\n    insert 3\n"
+                  "Its answers are not the same from one run to the next.\nCompared after every line.\n");
+    EXPECT_EQ(result.err, "");
+}
+
 // A program that fails before it has answered a line: the line, the script's
 // last line whole though it has no newline, and what it wrote for that line.
 TEST(DiffProgramTest, SaysAtWhichLineAFailedProgramStopped)
