@@ -450,6 +450,19 @@ TEST(DiffProgramTest, SaysWhenAProgramsAnswersChangeFromRunToRun)
     EXPECT_EQ(result.err, "");
 }
 
+// A listing that no list asked for, after a last line without a newline, is
+// said as it is after one with a newline. Disabled while the report says only
+// that they part, after which line, and how it compared.
+TEST(DiffProgramTest, DISABLED_SaysWhatAProgramWroteAfterALastLineWithoutANewline)
+{
+    for (const char* script : {"insert 1\n", "insert 1"}) {
+        SCOPED_TRACE(script);
+        ProgramResult result = run_diff(script, {AVLTREE_STAND_IN, "exiting", "0", "\t$\n1\n\t$\n\t$\n1\n\t$\n"});
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_THAT(result.out, HasSubstr("wrote a line that avltree never writes (a listing that no list asked for)"));
+    }
+}
+
 // A program that fails before it has answered a line: the line, the script's
 // last line whole though it has no newline, and what it wrote for that line.
 TEST(DiffProgramTest, SaysAtWhichLineAFailedProgramStopped)
