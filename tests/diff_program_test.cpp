@@ -432,6 +432,20 @@ TEST(DiffProgramTest, SaysWhatDiffersAndHowItEndedInParagraphs)
     EXPECT_THAT(one.out, HasSubstr("\nA subtree missing: their tree holds 1 value, ours 2. They part at root, right:"));
 }
 
+// A name longer than a line of the report stands on a line of its own.
+TEST(DiffProgramTest, WrapsTheReportAroundANameLongerThanALine)
+{
+    std::string program = faulty("equal_right");
+    size_t name = program.find_last_of("/\\") + 1;
+    std::string long_path = program.substr(0, name);
+    for (int i = 0; i < 45; ++i)
+        long_path += "./";
+    long_path += program.substr(name);
+    ProgramResult result = run_diff("insert 5\ninsert 5\n", {long_path});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_THAT(result.out, HasSubstr("\n" + long_path + "\nputs it on the other side."));
+}
+
 // A program whose answers do not follow its input: the same bytes, whatever
 // lists it is given, part from avltree's in the run that lists after every
 // line and not in the run after it.
