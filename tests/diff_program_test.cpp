@@ -391,6 +391,9 @@ TEST(DiffProgramTest, SaysWhatDiffersAndHowItEndedInParagraphs)
         {"a line avltree never writes, at the end", "0", "\t$\n1\n\t$\n1x\n",
          "\nAt the end of the input, after the last listing: PROGRAM wrote a line that avltree never writes (neither a "
          "listing's line nor an answer that avltree gives):\n        1x\n\nCompared after every line.\n"},
+        {"a line avltree never writes, after an answer", "0", "foo: not a command.\nzz\n",
+         "gives):\n        zz\n    after these lines:\n        foo: not a command.\n\nCompared after every line.\n",
+         "foo\n"},
         // Only where they part is marked in a tree that is in balance.
         {"another tree below the root", "0", "\t$\n1\n\t$\n\t$\n1\n\t\t$\n\t3\n\t\t$\n",
          "tree after line 2:\n\t$\n1\n\t\t$\n\t3    <-- 3 there\n\t\t$\n\nCompared after every line.\n",
