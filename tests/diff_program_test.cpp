@@ -369,7 +369,14 @@ TEST(DiffProgramTest, SaysWhatDiffersAndHowItEndedInParagraphs)
         std::string status;
         std::string output;
         std::string says;
+        std::string script = "insert 1\n";
     };
+    // One line of five inserts, each a piece of its own.
+    std::string five;
+    for (int value = 1; value <= 5; ++value) {
+        std::string piece = "insert " + std::to_string(value);
+        five += piece + std::string(1023 - piece.size(), ' ');
+    }
     const Case cases[] = {
         {"a line avltree never writes", "3", "\t$\n1x\n",
          "(neither \"$\" nor a value):\n        1x\n\nThen PROGRAM exited with status 3.\n\nCompared after every "
@@ -381,10 +388,31 @@ TEST(DiffProgramTest, SaysWhatDiffersAndHowItEndedInParagraphs)
         {"another tree, and an answer at the end", "0", "\t$\n5\n\t$\nbye: not a command.\n",
          "\t$\n5    <-- 5 there\n\t$\n\nAt the end of the input, after the last listing:\n    avltree:\n"
          "        (nothing)\n    PROGRAM:\n        bye: not a command.\n\nCompared after every line.\n"},
+        {"a line avltree never writes, at the end", "0", "\t$\n1\n\t$\n1x\n",
+         "\nAt the end of the input, after the last listing: PROGRAM wrote a line that avltree never writes (neither a "
+         "listing's line nor an answer that avltree gives):\n        1x\n\nCompared after every line.\n"},
+        {"a line avltree never writes, after an answer", "0", "foo: not a command.\nzz\n",
+         "gives):\n        zz\n    after these lines:\n        foo: not a command.\n\nCompared after every line.\n",
+         "foo\n"},
+        // Only where they part is marked in a tree that is in balance.
+        {"another tree below the root", "0", "\t$\n1\n\t$\n\t$\n1\n\t\t$\n\t3\n\t\t$\n",
+         "tree after line 2:\n\t$\n1\n\t\t$\n\t3    <-- 3 there\n\t\t$\n\nCompared after every line.\n",
+         "insert 1\ninsert 2\n"},
+        // They part at the left; the right is out of balance, and marked.
+        {"out of balance elsewhere", "0",
+         "\t\t$\n\t0\n\t\t$\n2\n\t\t$\n\t3\n\t\t\t$\n\t\t4\n\t\t\t\t$\n\t\t\t5\n\t\t\t\t$\n",
+         "\nA value in another place, at root, left: 1 here, 0 there.\nOnly in ours: 1.\nOnly in theirs: 0.\n"
+         "Their tree is out of balance at root, right (3): its subtrees are 0 and 2\n"
+         "levels high, and in an AVL tree they differ by one level at most.\n\n"
+         "Here, avltree's tree after line 1:\n\t\t$\n\t1    <-- 1 here\n\t\t$\n2\n\t\t\t$\n\t\t3\n\t\t\t$\n\t4\n"
+         "\t\t\t$\n\t\t5\n\t\t\t$\n\nThere, PROGRAM's tree after line 1:\n\t\t$\n\t0    <-- 0 there\n\t\t$\n2\n"
+         "\t\t$\n\t3    <-- out of balance\n\t\t\t$\n\t\t4\n\t\t\t\t$\n\t\t\t5\n\t\t\t\t$\n\n"
+         "Compared after every line.\n",
+         five + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ProgramResult result = run_diff("insert 1\n", {AVLTREE_STAND_IN, "exiting", c.status, c.output});
+        ProgramResult result = run_diff(c.script, {AVLTREE_STAND_IN, "exiting", c.status, c.output});
         std::string report = result.out;
         for (size_t at; (at = report.find(AVLTREE_STAND_IN)) != std::string::npos;)
             report.replace(at, std::string_view(AVLTREE_STAND_IN).size(), "PROGRAM");
@@ -405,6 +433,76 @@ TEST(DiffProgramTest, SaysWhatDiffersAndHowItEndedInParagraphs)
     ProgramResult one =
         run_diff("insert 1\ninsert 2\n", {AVLTREE_STAND_IN, "exiting", "0", "\t$\n1\n\t$\n\t$\n1\n\t$\n"});
     EXPECT_THAT(one.out, HasSubstr("\nA subtree missing: their tree holds 1 value, ours 2. They part at root, right:"));
+}
+
+// A name longer than a line of the report stands on a line of its own.
+TEST(DiffProgramTest, WrapsTheReportAroundANameLongerThanALine)
+{
+    std::string program = faulty("equal_right");
+    size_t name = program.find_last_of("/\\") + 1;
+    std::string long_path = program.substr(0, name);
+    for (int i = 0; i < 45; ++i)
+        long_path += "./";
+    long_path += program.substr(name);
+    ProgramResult result = run_diff("insert 5\ninsert 5\n", {long_path});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_THAT(result.out, HasSubstr("\n" + long_path + "\nputs it on the other side."));
+}
+
+// A program whose answers do not follow its input: the same bytes, whatever
+// lists it is given, part from avltree's in the run that lists after every
+// line and not in the run after it.
+TEST(DiffProgramTest, SaysWhenAProgramsAnswersChangeFromRunToRun)
+{
+    ProgramResult result =
+        run_diff("insert 1\ninsert 2\ninsert 3\n",
+                 {AVLTREE_STAND_IN, "exiting", "0",
+                  "\t$\n1\n\t$\n\t$\n1\n\t\t$\n\t2\n\t\t$\n\t\t$\n\t0\n\t\t$\n2\n\t\t$\n\t3\n\t\t\t$\n\t\t4\n"
+                  "\t\t\t\t$\n\t\t\t5\n\t\t\t\t$\n"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.out,
+              std::string(AVLTREE_STAND_IN) +
+                  " parted from avltree in one run and not in the next, after line 3:\n    insert 3\n"
+                  "Its answers are not the same from one run to the next.\nCompared after every line.\n");
+    EXPECT_EQ(result.err, "");
+}
+
+// A listing that no list asked for, after a last line without a newline, is
+// said as it is after one with a newline. Disabled while the report says only
+// that they part, after which line, and how it compared.
+TEST(DiffProgramTest, DISABLED_SaysWhatAProgramWroteAfterALastLineWithoutANewline)
+{
+    for (const char* script : {"insert 1\n", "insert 1"}) {
+        SCOPED_TRACE(script);
+        ProgramResult result = run_diff(script, {AVLTREE_STAND_IN, "exiting", "0", "\t$\n1\n\t$\n\t$\n1\n\t$\n"});
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_THAT(result.out, HasSubstr("wrote a line that avltree never writes (a listing that no list asked for)"));
+    }
+}
+
+// A program that fails before it has answered a line: the line, the script's
+// last line whole though it has no newline, and what it wrote for that line.
+TEST(DiffProgramTest, SaysAtWhichLineAFailedProgramStopped)
+{
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string output;
+        std::string report;  // after "avltree-diff: PROGRAM "
+    };
+    const Case cases[] = {
+        {"at the first line", "insert 1\ninsert 2\n", "", "exited with status 3, after line 1:\n    insert 1\n"},
+        {"at a last line without a newline", "insert 1", "", "exited with status 3, after line 1:\n    insert 1\n"},
+        {"with an answer to the line", "foo\ninsert 1\n", "foo: not a command.\n",
+         "exited with status 3, after line 1:\n    foo\nFor this line it wrote:\n        foo: not a command.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramResult result = run_diff(c.script, {AVLTREE_STAND_IN, "exiting", "3", c.output});
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "avltree-diff: " + std::string(AVLTREE_STAND_IN) + " " + c.report);
+    }
 }
 
 // Where the programs agree, the report says on which lines it compared them:

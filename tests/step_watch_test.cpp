@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <numeric>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,10 @@ TEST_F(StepWatchTest, EachEventHasItsTree)
         StepRecord record = step_record();
         EXPECT_TRUE(record.complete);
         EXPECT_EQ(show_events(before, record), c.events);
+        // The end names no node and no value.
+        const RecordedEvent& ended = record.events[record.event_count - 1];
+        EXPECT_EQ(ended.node, nullptr);
+        EXPECT_EQ(ended.value, 0);
         EXPECT_EQ(tree_watcher, nullptr);
     }
 }
@@ -391,6 +397,230 @@ TEST_F(StepWatchTest, RestoreThatRunsOutOfMemoryKeepsNothing)
         EXPECT_EQ(copy->lchild, nullptr);
         EXPECT_EQ(blocks_outstanding(), blocks);
     }
+}
+
+// A subtree as value, ":" and height, then its children in parentheses: the
+// shape alone, which trees built alike share.
+std::string show_shape(const Mirror& mirror, const TreeNode* node)
+{
+    if (node == nullptr)
+        return ".";
+    const RecordedNode& state = mirror.nodes.at(node);
+    return std::to_string(state.value) + ":" + std::to_string(state.height) + "(" + show_shape(mirror, state.lchild) +
+        "," + show_shape(mirror, state.rchild) + ")";
+}
+
+// The record's states are its events' states, in turn, and no more; and no
+// event records a node twice, which would fill the record twice as soon.
+void expect_states_of_events(const StepRecord& record)
+{
+    int32_t next = 0;
+    for (int32_t e = 0; e < record.event_count; ++e) {
+        const RecordedEvent& event = record.events[e];
+        ASSERT_EQ(event.first_state, next) << "event " << e;
+        next += event.state_count;
+        std::set<const TreeNode*> nodes;
+        for (int32_t i = event.first_state; i < next; ++i)
+            ASSERT_TRUE(nodes.insert(record.states[i].node).second) << "event " << e << " records a node twice";
+    }
+    EXPECT_EQ(record.state_count, next);
+}
+
+void run_command(TreeNode* tree, int value, bool deleting)
+{
+    if (deleting)
+        delete_value_fromtree(tree, value);
+    else
+        ASSERT_TRUE(insert_value_totree(tree, value));
+}
+
+struct FullCase {
+    const char* name;
+    std::vector<int> inserts;  // the tree before
+    std::vector<int> step;
+    bool deleting;
+};
+
+// A step too long for the record keeps the events that fitted, each with its
+// tree, and says it is cut: they are the first events of the same commands
+// recorded one step each, and the tree after the last of them is the same.
+TEST_F(StepWatchTest, AStepThatFillsTheRecordKeepsTheEventsThatFitted)
+{
+    std::vector<int> ascending(200);
+    std::vector<int> large(65536);
+    std::iota(ascending.begin(), ascending.end(), 0);
+    std::iota(large.begin(), large.end(), 0);
+    auto every = [&](int stride) {
+        std::vector<int> values;
+        for (int value = 0; value < static_cast<int>(large.size()); value += stride)
+            values.push_back(value);
+        return values;
+    };
+    const FullCase cases[] = {
+        {"more events than there is room for", {}, ascending, false},
+        // The states run out just as one event ends, and in the middle of one.
+        {"states full after an event", large, every(251), true},
+        {"states full inside an event", large, every(253), true},
+    };
+    for (const FullCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TreePtr tree = build_tree(std::span<const int>(c.inserts));
+        watched_header = tree.get();
+        Mirror mirror = mirror_of(tree.get());
+        Names names(mirror);
+        begin_step_record();
+        for (int value : c.step)
+            run_command(tree.get(), value, c.deleting);
+        end_step_record();
+        StepRecord record = step_record();
+        EXPECT_FALSE(record.complete);
+        expect_states_of_events(record);
+        std::vector<std::pair<StepEvent, int32_t>> kept;
+        for (int32_t e = 0; e < record.event_count; ++e) {
+            apply_event(record.events[e], record, mirror, names);
+            kept.emplace_back(record.events[e].kind, record.events[e].value);
+        }
+        ASSERT_FALSE(kept.empty());
+
+        TreePtr again = build_tree(std::span<const int>(c.inserts));
+        watched_header = again.get();
+        Mirror one_by_one = mirror_of(again.get());
+        Names names_again(one_by_one);
+        std::vector<std::pair<StepEvent, int32_t>> seen;
+        std::string shape_at_cut;
+        for (size_t command = 0; command < c.step.size() && shape_at_cut.empty(); ++command) {
+            begin_step_record();
+            run_command(again.get(), c.step[command], c.deleting);
+            end_step_record();
+            StepRecord step = step_record();
+            ASSERT_TRUE(step.complete);
+            for (int32_t e = 0; e < step.event_count && shape_at_cut.empty(); ++e) {
+                apply_event(step.events[e], step, one_by_one, names_again);
+                if (step.events[e].kind == StepEvent::ended)
+                    continue;
+                seen.emplace_back(step.events[e].kind, step.events[e].value);
+                if (seen.size() == kept.size())
+                    shape_at_cut = show_shape(one_by_one, one_by_one.root);
+            }
+        }
+        EXPECT_EQ(kept, seen);
+        EXPECT_EQ(show_shape(mirror, mirror.root), shape_at_cut);
+    }
+}
+
+// A step that was cut leaves nothing behind: the next one, in another tree,
+// is recorded whole.
+TEST_F(StepWatchTest, AfterACutStepTheNextIsWhole)
+{
+    {
+        TreePtr tree = make_tree();
+        watched_header = tree.get();
+        begin_step_record();
+        for (int value = 0; value < 200; ++value)
+            ASSERT_TRUE(insert_value_totree(tree.get(), value));
+        end_step_record();
+        ASSERT_FALSE(step_record().complete);
+    }
+    TreePtr tree = build_tree({10, 20});
+    watched_header = tree.get();
+    Mirror before = mirror_of(tree.get());
+    begin_step_record();
+    ASSERT_TRUE(insert_value_totree(tree.get(), 30));
+    end_step_record();
+    EXPECT_TRUE(step_record().complete);
+    EXPECT_EQ(
+        show_events(before, step_record()),
+        (std::vector<std::string>{"linked 30: 10a:2(.,20b:1(.,30c:0))", "unbalanced 10 +2: 10a:3(.,20b:2(.,30c:1))",
+                                  "rotated_single 10 20: 20b:2(10a:1,30c:1)", "ended: 20b:2(10a:1,30c:1)"}));
+}
+
+// Ending a step that is not being recorded, again or after it was forgotten
+// (when the program has ended in the middle of a line and freed its tree),
+// adds nothing to the record.
+TEST_F(StepWatchTest, EndingNoStepRecordsNothing)
+{
+    TreePtr tree = build_tree({1});
+    watched_header = tree.get();
+    begin_step_record();
+    ASSERT_TRUE(insert_value_totree(tree.get(), 2));
+    end_step_record();
+    int32_t events = step_record().event_count;
+    end_step_record();
+    EXPECT_EQ(step_record().event_count, events);
+
+    begin_step_record();
+    ASSERT_TRUE(insert_value_totree(tree.get(), 0));
+    forget_step_record();
+    tree.reset();
+    watched_header = nullptr;
+    end_step_record();
+    EXPECT_EQ(step_record().event_count, 1);
+}
+
+// Deeper than any AVL tree in memory: a corrupted tree, which the lister
+// refuses (the page's call says -1) rather than list a part as the whole.
+TEST_F(StepWatchTest, ListerRefusesATreeTooDeep)
+{
+    TreeNode* chain = nullptr;
+    for (int value = 1; value <= 100; ++value)
+        chain = make_tnode(value, chain);
+    TreePtr deep = adopt_tree(chain);
+    TreeLister lister(deep.get());
+    std::vector<TreeChunkEntry> chunk(16);
+    size_t listed = 0;
+    while (size_t count = lister.list_chunk(chunk.data(), chunk.size()))
+        listed += count;
+    EXPECT_FALSE(lister.ok());
+    EXPECT_LT(listed, 100U);
+    watched_header = deep.get();
+    begin_tree_listing();
+    EXPECT_EQ(list_tree_chunk(), -1);
+}
+
+TEST_F(StepWatchTest, AnAbandonedRestoreKeepsNothing)
+{
+    TreePtr tree = build_tree({2, 1, 3});
+    std::vector<TreeChunkEntry> listed = list_in_chunks(tree.get(), 8);
+    TreePtr copy = make_tree();
+    long blocks = blocks_outstanding();
+    {
+        TreeRestorer restorer(copy.get());
+        ASSERT_TRUE(restorer.restore_chunk(listed.data(), listed.size()));
+    }
+    EXPECT_EQ(blocks_outstanding(), blocks);
+    EXPECT_EQ(copy->lchild, nullptr);
+}
+
+// The page's own calls: the tree watched listed through the shared chunk, and
+// restored from it into another, which must be empty; heights that are no AVL
+// tree fail the restore.
+TEST_F(StepWatchTest, PageCallsListAndRestoreTheWatchedTree)
+{
+    TreePtr tree = build_tree({4, 2, 6, 1, 3, 5, 7, 8});
+    watched_header = tree.get();
+    begin_tree_listing();
+    std::vector<TreeChunkEntry> listed;
+    for (int32_t count = 0; (count = list_tree_chunk()) > 0;)
+        listed.insert(listed.end(), tree_chunk(), tree_chunk() + count);
+    EXPECT_EQ(listed, list_in_chunks(tree.get(), 64));
+    EXPECT_FALSE(begin_tree_restore());
+    EXPECT_FALSE(finish_tree_restore());
+
+    TreePtr copy = make_tree();
+    watched_header = copy.get();
+    ASSERT_TRUE(begin_tree_restore());
+    std::copy(listed.begin(), listed.end(), tree_chunk());
+    EXPECT_TRUE(restore_tree_chunk(static_cast<int32_t>(listed.size())));
+    EXPECT_TRUE(finish_tree_restore());
+    EXPECT_EQ(list_tree(copy.get()), list_tree(tree.get()));
+
+    TreePtr refused = make_tree();
+    watched_header = refused.get();
+    ASSERT_TRUE(begin_tree_restore());
+    tree_chunk()[0] = {nullptr, 1, 2};
+    restore_tree_chunk(1);
+    EXPECT_FALSE(finish_tree_restore());
+    EXPECT_EQ(refused->lchild, nullptr);
 }
 
 }  // namespace
