@@ -244,7 +244,10 @@ TEST(DiffProgramTest, AgreesWithItselfOnEveryKindOfLine)
     ProgramResult result = run_diff(script, {AVLTREE_PROGRAM});
     EXPECT_EQ(result.err, "");
     EXPECT_THAT(result.out, HasSubstr(" agrees with avltree on every line of "));
-    EXPECT_THAT(result.out, HasSubstr("Compared after every line.\n"));
+    // No list can follow its last line, which has no newline.
+    EXPECT_THAT(result.out,
+                HasSubstr("\nCompared after every line but the last, which has no newline for a list to\n"
+                          "follow: for it, only what the programs wrote.\n"));
     EXPECT_EQ(result.exit_status, 0);
 }
 
@@ -468,9 +471,9 @@ TEST(DiffProgramTest, SaysWhenAProgramsAnswersChangeFromRunToRun)
 }
 
 // A listing that no list asked for, after a last line without a newline, is
-// said as it is after one with a newline. Disabled while the report says only
-// that they part, after which line, and how it compared.
-TEST(DiffProgramTest, DISABLED_SaysWhatAProgramWroteAfterALastLineWithoutANewline)
+// said as it is after one with a newline: there the line's output is the
+// tail, which no list follows.
+TEST(DiffProgramTest, SaysWhatAProgramWroteAfterALastLineWithoutANewline)
 {
     for (const char* script : {"insert 1\n", "insert 1"}) {
         SCOPED_TRACE(script);

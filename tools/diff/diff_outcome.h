@@ -101,8 +101,10 @@ struct LineAnswers {
 
     bool other_differs() const
     {
+        // Unlisted, the line's output is the tail: a line there that avltree
+        // never writes differs, unless it is only the cut of a bad end.
         if (!listed)
-            return here.tail() != there.tail();
+            return there.broken() ? !there.cut_short() || ended_well(run.there->end) : here.tail() != there.tail();
         return !there_tree || here.segments()[segment].other != there.segments()[segment].other;
     }
 

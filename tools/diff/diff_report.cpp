@@ -353,6 +353,11 @@ std::string describe_method(const DiffSearch& search, const Script& script)
     bool every_line = listed_every_line(search, script);
     std::string text;
     if (search.outcome == DiffSearch::Outcome::agree) {
+        // No list can follow a last line without a newline: only what the
+        // programs wrote for it is compared, not the tree after it.
+        if (every_line && script.lines() > 0 && !script.line_ends(script.lines()))
+            return wrapped("Compared after every line but the last, which has no newline for a list to follow: "
+                           "for it, only what the programs wrote.");
         if (every_line)
             return "Compared after every line.\n";
         return wrapped("Compared after every line while avltree's tree held at most " + with_commas(small_tree) +
