@@ -1,10 +1,11 @@
 #include "diff_script.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
-#include <unordered_map>
+#include <vector>
 
 #include "commands.h"
 #include "output_format.h"
@@ -59,10 +60,97 @@ CommandEffect effect_of_piece(std::string_view piece, int32_t* value)
     return effect_of(static_cast<CommandId>(row));
 }
 
+// How many of each value the tree foreseen holds: an open-addressed table of
+// 8 bytes a slot, at most three quarters full, whose slots left empty by a
+// delete are filled again by the entries after them that belong before
+// (linear probing's deletion by backward shift), so that it holds only the
+// values present. A value's count is less than the script's 4 GiB.
+class ValueCounts {
+public:
+    void add(int32_t value, uint64_t count)
+    {
+        if (4 * (held_ + 1) > 3 * slots_.size())
+            grow();
+        size_t at = find(value);
+        if (slots_[at].count == 0) {
+            slots_[at].value = value;
+            ++held_;
+        }
+        slots_[at].count += static_cast<uint32_t>(count);
+    }
+
+    // Takes one of value away, when the tree holds one: says whether it did.
+    bool take_one(int32_t value)
+    {
+        if (slots_.empty())
+            return false;
+        size_t at = find(value);
+        if (slots_[at].count == 0)
+            return false;
+        if (--slots_[at].count == 0)
+            empty(at);
+        return true;
+    }
+
+private:
+    struct Slot {
+        int32_t value;
+        uint32_t count;  // 0 for an empty slot
+    };
+
+    size_t home(int32_t value) const
+    {
+        return static_cast<size_t>((static_cast<uint32_t>(value) * UINT64_C(0x9E3779B97F4A7C15)) >> shift_);
+    }
+
+    // The slot that holds value, or the empty one where it would go.
+    size_t find(int32_t value) const
+    {
+        size_t mask = slots_.size() - 1;
+        size_t at = home(value);
+        while (slots_[at].count != 0 && slots_[at].value != value)
+            at = (at + 1) & mask;
+        return at;
+    }
+
+    void empty(size_t gap)
+    {
+        size_t mask = slots_.size() - 1;
+        slots_[gap].count = 0;
+        --held_;
+        for (size_t at = (gap + 1) & mask; slots_[at].count != 0; at = (at + 1) & mask) {
+            // An entry stays where it is when its home lies after the gap,
+            // up to where it stands, going round.
+            size_t from = home(slots_[at].value);
+            bool stays = gap <= at ? gap < from && from <= at : gap < from || from <= at;
+            if (!stays) {
+                slots_[gap] = slots_[at];
+                slots_[at].count = 0;
+                gap = at;
+            }
+        }
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 16 : 2 * old.size(), Slot{0, 0});
+        shift_ = 64 - std::countr_zero(slots_.size());
+        for (const Slot& slot : old) {
+            if (slot.count != 0)
+                slots_[find(slot.value)] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    size_t held_ = 0;
+    int shift_ = 64;
+};
+
 // Runs each piece of line as the shell runs it, and says how many of them
 // are lists; with counts, also what they do to the tree foreseen, how many of
 // each value it holds, of *size values in all.
-uint32_t run_pieces(std::string_view line, std::unordered_map<int32_t, uint64_t>* counts, uint64_t* size)
+uint32_t run_pieces(std::string_view line, ValueCounts* counts, uint64_t* size)
 {
     uint32_t lists = 0;
     for (size_t at = 0; at < line.size(); at += longest_input_piece) {
@@ -72,14 +160,11 @@ uint32_t run_pieces(std::string_view line, std::unordered_map<int32_t, uint64_t>
         if (counts == nullptr)
             continue;
         if (effect.inserts > 0) {
-            (*counts)[value] += effect.inserts;
+            counts->add(value, effect.inserts);
             *size += effect.inserts;
         }
-        if (auto found = counts->find(value); effect.deletes && found != counts->end()) {
-            if (--found->second == 0)
-                counts->erase(found);
+        if (effect.deletes && counts->take_one(value))
             --*size;
-        }
     }
     return lists;
 }
@@ -104,7 +189,7 @@ Script::Script(std::string bytes) : bytes_(std::move(bytes))
     size_t lines = static_cast<size_t>(std::count(bytes_.begin(), bytes_.end(), '\n')) + 1;
     lines_.reserve(lines);
     blocks_.reserve(lines / block_lines + 1);
-    std::unordered_map<int32_t, uint64_t> counts;
+    ValueCounts counts;
     uint64_t size = 0;
     BlockFacts block{0, 0};
     for (size_t begin = 0; begin < bytes_.size(); begin = lines_.back().end) {

@@ -76,12 +76,17 @@ ProgramAnswers::ProgramAnswers(const Script& script, size_t last, const ListingP
     : listings_hash_(digest_seed), other_hash_(digest_seed)
 {
     size_t previous = 0;
+    uint64_t largest_listed = 0;
     for (size_t point : points) {
         uint64_t pieces = script.pieces_between(previous, point);
         uint64_t lists = script.lists_between(previous, point);
         limits_.push_back({lists + 1, script.most_values_through(point), pieces * longest_answer + longest_report});
+        largest_listed = std::max(largest_listed, script.foreseen_size(point));
         previous = point;
     }
+    // The reader's tree, made at the size of the largest the run lists,
+    // never grows by doubling beside the one it grows from.
+    reader_.expect_nodes(static_cast<size_t>(largest_listed));
     uint64_t tail_pieces = script.pieces_between(previous, last);
     uint64_t tail_lists = script.lists_between(previous, last);
     limits_.push_back({tail_lists, script.most_values_through(last), tail_pieces * longest_answer + longest_report});

@@ -145,6 +145,7 @@ ListingReader::Event ListingReader::read_listing_line(uint64_t depth, bool empty
     if (phase_ == Phase::between) {
         phase_ = Phase::listing;
         tree_.nodes.clear();
+        tree_.nodes.reserve(std::min(expected_nodes_, most_nodes));
         tree_.root = -1;
         tree_.first_line = line_number_;
         frames_.clear();

@@ -95,6 +95,11 @@ public:
     const std::string& error() const { return error_; }
     uint64_t error_line() const { return error_line_; }
 
+    /// Room for this many nodes is made once when a listing begins, for a
+    /// caller that knows the size of the trees to come: the nodes' vector
+    /// then grows only past it.
+    void expect_nodes(size_t nodes) { expected_nodes_ = nodes; }
+
     /// The number of lines read so far.
     uint64_t line_number() const { return line_number_; }
 
@@ -130,6 +135,7 @@ private:
     bool check_avl_;
     Phase phase_ = Phase::between;
     ListedTree tree_;
+    size_t expected_nodes_ = 0;
     std::vector<Frame> frames_;
     bool expect_value_ = false;  // else a subtree
     int32_t expected_depth_ = 0;
