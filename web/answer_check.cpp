@@ -108,12 +108,6 @@ size_t parting_segment(const DiffRun& run)
     return here.tail() != there.tail() ? run.points.size() : run.points.size() + 1;
 }
 
-bool here_failed(const DiffRun& run)
-{
-    const ProgramAnswers& here = run.here->answers;
-    return here.broken() || !ended_well(run.here->end) || here.segments().size() < run.points.size();
-}
-
 DiffSearch search_outputs(const Script& script, std::string_view ours, long our_status, std::string_view theirs)
 {
     DiffSearch search;
@@ -135,10 +129,7 @@ DiffSearch search_outputs(const Script& script, std::string_view ours, long our_
     search.at_end_of_input = hi == lo;
     search.line = hi;
     search.report = hi == first.last ? std::move(first) : read_run(script, hi, ours, our_status, theirs);
-    // Theirs, which ended well, fails on the line when its answers stop
-    // before the line's are whole, without a line that avltree never writes.
-    const ProgramResult& there = *search.report.there;
-    if (!there.answers.broken() && !holds_final_segment(search.report, there))
+    if (there_failed_on_line(search))
         search.outcome = DiffSearch::Outcome::there_failed;
     return search;
 }

@@ -124,3 +124,11 @@ struct LineAnswers {
         return there.broken() ? !there.cut_short() || ended_well(run.there->end) : here.tail() != there.tail();
     }
 };
+
+/// Whether a run tells nothing about theirs: avltree did not answer as it
+/// does, or could not be started.
+bool here_failed(const DiffRun& run);
+
+/// Whether theirs, parting at the line a search found, parts by not
+/// answering it in full: it crashed, exited early or stopped answering there.
+bool there_failed_on_line(const DiffSearch& search);

@@ -217,16 +217,6 @@ DiffRun run_both(const Script& script, const DiffPrograms& programs, size_t last
     return run;
 }
 
-// A run from which nothing can be learnt about theirs: avltree did not
-// answer as it does, or could not be started.
-bool here_failed(const DiffRun& run)
-{
-    const ProgramResult& here = *run.here;
-    if (here.end.kind == ProgramEnd::Kind::stopped)
-        return here.answers.broken();
-    return here.answers.broken() || !ended_well(here.end) || here.answers.segments().size() < run.points.size();
-}
-
 // The last line of segment k of a run, and the last line before it.
 size_t segment_end(const DiffRun& run, size_t k)
 {
@@ -370,29 +360,12 @@ DiffSearch search_for_line(const Script& script, const DiffPrograms& programs)
     return search;
 }
 
-// Whether theirs parts at the line found by not answering it in full: it
-// crashed, exited early or stopped answering there.
-bool failed_on_line(const DiffSearch& search)
-{
-    // Output cut short says nothing when the program did not end well.
-    const ProgramResult& there = *search.report.there;
-    bool wrote_otherwise = there.answers.broken() && (!there.answers.cut_short() || ended_well(there.end));
-    if (wrote_otherwise)
-        return false;
-    if (!holds_final_segment(search.report, there))
-        return true;
-    // It answered the line in full: a bad end is the news unless its
-    // answers differ too.
-    bool ended_badly = !ended_well(there.end) && there.end.kind != ProgramEnd::Kind::stopped;
-    return ended_badly && !LineAnswers(search).differs();
-}
-
 }  // namespace
 
 DiffSearch search_difference(const Script& script, const DiffPrograms& programs)
 {
     DiffSearch search = search_for_line(script, programs);
-    if (search.outcome == DiffSearch::Outcome::parted && failed_on_line(search))
+    if (search.outcome == DiffSearch::Outcome::parted && there_failed_on_line(search))
         search.outcome = DiffSearch::Outcome::there_failed;
     return search;
 }
