@@ -100,8 +100,10 @@ export class Transcript {
     // Adds text of standard output, a line at a time: a line that ends the
     // program's answer to a word of no command shows the word isolated; a
     // line not ended yet shows as it stands, and is looked at again once the
-    // rest of it comes.
+    // rest of it comes. The lines between such words go to the page in one
+    // piece, as a long listing does.
     add_output(text) {
+        let plain = '';
         let from = 0;
         for (let end = text.indexOf('\n'); end >= 0; from = end + 1, end = text.indexOf('\n', from)) {
             let line = text.slice(from, end);
@@ -112,18 +114,22 @@ export class Transcript {
                 this.open_line = null;
             }
             if (line.endsWith(unknown_word_suffix)) {
+                if (plain.length > 0)
+                    this.add_text(plain);
                 const word = document.createElement('bdi');
                 word.textContent = piece_text(line.slice(0, -unknown_word_suffix.length));
                 this.session.append(word);
-                this.add_text(`${unknown_word_suffix}\n`);
+                plain = `${unknown_word_suffix}\n`;
             } else {
-                this.add_text(`${line}\n`);
+                plain += `${line}\n`;
             }
         }
-        if (from < text.length) {
-            const start = this.add_text(text.slice(from));
-            this.open_line ??= start;
-        }
+        const rest = text.slice(from);
+        if (plain.length + rest.length === 0)
+            return;
+        const start = this.add_text(plain + rest);
+        if (rest.length > 0)
+            this.open_line ??= {node: start.node, at: start.at + plain.length};
     }
 
     // Adds text as text, to the last text node where there is one; where
