@@ -246,8 +246,14 @@ TEST(RunProgramsTest, LeavesOutputThatTheSinkHoldsUnreadWhileAnotherIsRead)
     run_programs(runs, sink, 0.3);
     EXPECT_EQ(sink.second_when_first_came, "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\n");
     EXPECT_EQ(runs[0].end.kind, ProgramEnd::Kind::stopped);
-    EXPECT_EQ(runs[1].end.kind, ProgramEnd::Kind::exited);
-    EXPECT_EQ(runs[1].end.status, 0);
+    // The second's output closes as it exits; the end that the first's
+    // output asks for may come before the exit is reaped. Either way, it was
+    // never timed out.
+    EXPECT_TRUE(runs[1].end.kind == ProgramEnd::Kind::exited || runs[1].end.kind == ProgramEnd::Kind::stopped)
+        << static_cast<int>(runs[1].end.kind);
+    if (runs[1].end.kind == ProgramEnd::Kind::exited) {
+        EXPECT_EQ(runs[1].end.status, 0);
+    }
 }
 
 // The tree's size foreseen after every line of long runs of inserts and
