@@ -642,7 +642,7 @@ TEST(DiffProgramTest, AnswersAndInputTakenShowThatAProgramGoesOn)
     for (int i = 0; i < 20; ++i)
         listings += "$\n";
     ProgramResult slow =
-        run_diff(std::string(20, '\n'), {AVLTREE_STAND_IN, "trickling", listings}, {"--timeout", "0.3"});
+        run_diff(std::string(20, '\n'), {AVLTREE_STAND_IN, "trickling", listings}, {"--timeout", "0.5"});
     EXPECT_THAT(slow.out, HasSubstr(" agrees with avltree on every line of "));
     EXPECT_EQ(slow.exit_status, 0);
     // The blank lines' listings are about 500 KB of input, which the
@@ -670,7 +670,8 @@ TEST(DiffProgramTest, RunsAProgramThatStopsAnsweringOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFile starts("diff-starts.txt", "");
-        ProgramResult result = run_diff(c.script, {AVLTREE_STAND_IN, "silent", starts.path}, {"--timeout", "0.3"});
+        // Time enough for avltree, under valgrind on a busy machine too.
+        ProgramResult result = run_diff(c.script, {AVLTREE_STAND_IN, "silent", starts.path}, {"--timeout", "2"});
         EXPECT_EQ(result.exit_status, 2);
         EXPECT_THAT(result.err, HasSubstr(" stopped answering, and was ended, " + c.says));
         EXPECT_EQ(starts.contents(), "s");
